@@ -10,6 +10,7 @@ packages=(
     libgtest-dev googletest
     xvfb xauth xfonts-base xdotool x11-utils imagemagick
     python3 python3-pyodbc
+    valgrind libsqliteodbc
     dpkg-dev file desktop-file-utils
 )
 missing=()
