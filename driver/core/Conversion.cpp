@@ -357,6 +357,33 @@ std::string utf16ToUtf8(const SQLWCHAR* text, size_t units) {
     return out;
 }
 
+FetchPath fetchPathFor(SQLSMALLINT sqlType, SQLSMALLINT cType) {
+    if (cType == SQL_C_DEFAULT)
+        cType = defaultCType(sqlType);
+    if (cType != SQL_C_CHAR)
+        return FetchPath::Convert;
+    switch (sqlType) {
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+    case SQL_TYPE_TIMESTAMP: // stored as 'YYYY-MM-DD HH:MM:SS' text
+    case SQL_INTEGER:
+    case SQL_SMALLINT:
+    case SQL_DOUBLE:
+    case SQL_BIT:
+        return FetchPath::CopyText;
+    default:
+        return FetchPath::Convert;
+    }
+}
+
+SQLRETURN storeNull(const CTarget& target, Diagnostics& diag) {
+    return nullValue(target, nullptr, diag);
+}
+
+SQLRETURN storeCutText(const char* text, size_t length, const CTarget& target, Diagnostics& diag) {
+    return copyBytes(text, length, 1, target, nullptr, diag);
+}
+
 SQLRETURN convertValue(const ResultSet& rows, int col, SQLSMALLINT sqlType, const CTarget& target,
                        PieceState* piece, Diagnostics& diag) {
     SQLSMALLINT cType = target.cType == SQL_C_DEFAULT ? defaultCType(sqlType) : target.cType;

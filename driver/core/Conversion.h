@@ -8,6 +8,7 @@
 #include <sqlext.h>
 
 #include <cstddef>
+#include <cstring>
 
 namespace mdblite {
 
@@ -34,6 +35,43 @@ struct PieceState {
 // been returned already. `piece` is null for bound columns.
 SQLRETURN convertValue(const ResultSet& rows, int col, SQLSMALLINT sqlType, const CTarget& target,
                        PieceState* piece, Diagnostics& diag);
+
+// How the values of a bound column reach the client's buffer. A statement
+// works this out once per binding and result set, so a fetch does not decide
+// it again for every value.
+enum class FetchPath : unsigned char {
+    CopyText, // the value's text copied by its length: storeCharText / storeNull
+    Convert,  // convertValue, for every other pairing
+};
+
+// The path for a column of `sqlType` bound as `cType` (SQL_C_DEFAULT allowed).
+// Only SQL types whose SQL_C_CHAR form is the stored text as it is take
+// CopyText; a type that needs formatting (binary in hex, or one added later)
+// takes Convert until it is listed here.
+FetchPath fetchPathFor(SQLSMALLINT sqlType, SQLSMALLINT cType);
+
+// A NULL into a bound buffer: SQL_NULL_DATA in the indicator, or 22002 when
+// there is no indicator.
+SQLRETURN storeNull(const CTarget& target, Diagnostics& diag);
+
+// A text longer than its SQL_C_CHAR buffer, or a buffer without data pointer:
+// what storeCharText does outside its common case.
+SQLRETURN storeCutText(const char* text, size_t length, const CTarget& target, Diagnostics& diag);
+
+// Stores a whole text into a SQL_C_CHAR target as convertValue does: the
+// length in the indicator, the text NUL-terminated, or the cut with 01004.
+// Inline because a listing does this for nearly every value it reads.
+inline SQLRETURN storeCharText(const char* text, size_t length, const CTarget& target,
+                               Diagnostics& diag) {
+    if (target.indicator)
+        *target.indicator = static_cast<SQLLEN>(length);
+    if (target.data && static_cast<SQLLEN>(length) < target.capacity) {
+        std::memcpy(target.data, text, length);
+        static_cast<char*>(target.data)[length] = '\0';
+        return SQL_SUCCESS;
+    }
+    return storeCutText(text, length, target, diag);
+}
 
 // Parses 'YYYY-MM-DD', 'YYYY/MM/DD' or either followed by ' HH:MM:SS[.fraction]'.
 bool parseTimestamp(std::string_view text, SQL_TIMESTAMP_STRUCT& out);

@@ -123,6 +123,15 @@ struct BoundColumn {
     CTarget target;
 };
 
+// One bound column as a fetch fills it: worked out from the binding and the
+// open result's column when the first row is fetched after either changed.
+struct FetchStep {
+    int col = 0; // from 0
+    FetchPath path = FetchPath::Convert;
+    SQLSMALLINT sqlType = SQL_VARCHAR;
+    CTarget target;
+};
+
 struct BoundParameter {
     SQLUSMALLINT number = 0; // from 1
     SQLSMALLINT cType = SQL_C_CHAR;
@@ -175,7 +184,10 @@ public:
     // Reads one column of the current row (piecewise for texts).
     SQLRETURN getData(SQLUSMALLINT column, const CTarget& target);
     SQLRETURN bindColumn(SQLUSMALLINT column, const CTarget& target);
-    void unbindColumns() { bound_.clear(); }
+    void unbindColumns() {
+        bound_.clear();
+        fetchPlanReady_ = false;
+    }
 
     SQLRETURN bindParameter(const BoundParameter& parameter);
     void resetParameters() { parameters_.clear(); }
@@ -202,6 +214,7 @@ private:
     };
 
     SQLRETURN bindParameters();
+    SQLRETURN planFetch();
     SQLRETURN fetchBoundColumns();
 
     HandleTag tag_ = HandleTag::Statement;
@@ -215,7 +228,9 @@ private:
     SQLULEN rowsFetched_ = 0;
     SQLLEN rowCount_ = -1;
     std::string receivedText_;
-    std::vector<BoundColumn> bound_; // ordered by column
+    std::vector<BoundColumn> bound_;   // ordered by column
+    std::vector<FetchStep> fetchPlan_; // bound_ against the open cursor's columns
+    bool fetchPlanReady_ = false;
     std::vector<BoundParameter> parameters_;
     int pieceColumn_ = -1;
     PieceState piece_;

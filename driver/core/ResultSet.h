@@ -43,6 +43,10 @@ public:
     // The value as text (numbers in their usual decimal form); valid until the
     // next call on this result set.
     virtual std::string_view text(int col) const = 0;
+    // The SQLite statement whose current row this is, or null for rows held in
+    // memory: lets a fetch read SQLite's values without a call through here.
+    virtual sqlite3_stmt* sqliteStatement() const { return nullptr; }
+
     // The value as text, or false when it is NULL: one call for the common case.
     virtual bool textUnlessNull(int col, std::string_view& out) const {
         if (kind(col) == ValueKind::Null)
@@ -71,6 +75,7 @@ public:
     double real(int col) const override;
     std::string_view text(int col) const override;
     bool textUnlessNull(int col, std::string_view& out) const override;
+    sqlite3_stmt* sqliteStatement() const override { return statement_; }
 
 private:
     sqlite3_stmt* statement_;

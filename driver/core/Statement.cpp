@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace mdblite {
 
@@ -171,6 +172,7 @@ void Statement::openRows(std::unique_ptr<ResultSet> rows) {
 
 void Statement::closeCursor() {
     cursor_.reset();
+    fetchPlanReady_ = false;
     onRow_ = false;
     pieceColumn_ = -1;
 }
@@ -214,9 +216,10 @@ SQLRETURN Statement::fetch() {
     return rc;
 }
 
-SQLRETURN Statement::fetchBoundColumns() {
-    SQLRETURN rc = SQL_SUCCESS;
+SQLRETURN Statement::planFetch() {
     const std::vector<ColumnInfo>& columns = cursor_->columns();
+    const bool sqliteRows = cursor_->sqliteStatement() != nullptr;
+    fetchPlan_.clear();
     for (const BoundColumn& binding : bound_) {
         if (binding.column > columns.size())
             return diag.error("07009", "Invalid descriptor index (column " +
@@ -224,12 +227,63 @@ SQLRETURN Statement::fetchBoundColumns() {
                                            " is bound but the "
                                            "result has " +
                                            std::to_string(columns.size()) + " columns)");
-        CTarget target = binding.target;
-        target.data = offsetPointer(target.data, attributes.rowBindOffset);
-        target.indicator = offsetPointer(target.indicator, attributes.rowBindOffset);
-        const int col = binding.column - 1;
-        rc = combineResults(
-            rc, convertValue(*cursor_, col, columns[col].type.sqlType, target, nullptr, diag));
+        FetchStep step;
+        step.col = binding.column - 1;
+        step.sqlType = columns[step.col].type.sqlType;
+        step.path =
+            sqliteRows ? fetchPathFor(step.sqlType, binding.target.cType) : FetchPath::Convert;
+        step.target = binding.target;
+        fetchPlan_.push_back(step);
+    }
+    fetchPlanReady_ = true;
+    return SQL_SUCCESS;
+}
+
+namespace {
+
+// A text column of an SQLite row into a SQL_C_CHAR buffer. The column's value
+// object is read directly: sqlite3_column_text and sqlite3_column_bytes would
+// each enter the (absent) database mutex and check for a failed allocation,
+// which is a third of what SQLite spends per value here. The connection's call
+// lock keeps the value to this thread, as every SQLite call of the driver.
+SQLRETURN copySqliteText(sqlite3_stmt* rows, int col, const CTarget& target, Diagnostics& diag) {
+    sqlite3_value* value = sqlite3_column_value(rows, col);
+    const unsigned char* text = sqlite3_value_text(value);
+    if (!text) {
+        if (sqlite3_value_type(value) == SQLITE_NULL)
+            return storeNull(target, diag);
+        // SQLite could not make the text. Asking once more through the column
+        // call also clears the connection's failed-allocation state.
+        text = sqlite3_column_text(rows, col);
+        if (!text)
+            throw std::bad_alloc();
+        return storeCharText(reinterpret_cast<const char*>(text),
+                             static_cast<size_t>(sqlite3_column_bytes(rows, col)), target, diag);
+    }
+    return storeCharText(reinterpret_cast<const char*>(text),
+                         static_cast<size_t>(sqlite3_value_bytes(value)), target, diag);
+}
+
+} // namespace
+
+SQLRETURN Statement::fetchBoundColumns() {
+    if (!fetchPlanReady_ && planFetch() != SQL_SUCCESS)
+        return SQL_ERROR;
+    sqlite3_stmt* const rows = cursor_->sqliteStatement();
+    const SQLLEN* const offset = attributes.rowBindOffset;
+    SQLRETURN rc = SQL_SUCCESS;
+    for (const FetchStep& step : fetchPlan_) {
+        CTarget target = step.target;
+        if (offset) {
+            target.data = offsetPointer(target.data, offset);
+            target.indicator = offsetPointer(target.indicator, offset);
+        }
+        const SQLRETURN one =
+            step.path == FetchPath::CopyText
+                ? copySqliteText(rows, step.col, target, diag)
+                : convertValue(*cursor_, step.col, step.sqlType, target, nullptr, diag);
+        if (one != SQL_SUCCESS)
+            rc = combineResults(rc, one);
     }
     return rc;
 }
@@ -259,12 +313,14 @@ SQLRETURN Statement::bindColumn(SQLUSMALLINT column, const CTarget& target) {
     if (!target.data && !target.indicator) {
         if (exists)
             bound_.erase(place);
+        fetchPlanReady_ = false;
         return SQL_SUCCESS;
     }
     if (exists)
         place->target = target;
     else
         bound_.insert(place, BoundColumn{column, target});
+    fetchPlanReady_ = false;
     return SQL_SUCCESS;
 }
 
