@@ -221,7 +221,16 @@ SQLRETURN storeText(const ResultSet& rows, int col, const CTarget& target, Piece
 
 SQLRETURN storeWideText(const ResultSet& rows, int col, const CTarget& target, PieceState* piece,
                         Diagnostics& diag) {
-    std::basic_string<SQLWCHAR> wide = utf8ToUtf16(rows.text(col));
+    if (piece) {
+        if (!piece->wideReady) {
+            piece->wide = utf8ToUtf16(rows.text(col));
+            piece->wideReady = true;
+        }
+        const std::basic_string<SQLWCHAR>& wide = piece->wide;
+        return copyBytes(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(SQLWCHAR),
+                         sizeof(SQLWCHAR), target, piece, diag);
+    }
+    const std::basic_string<SQLWCHAR> wide = utf8ToUtf16(rows.text(col));
     return copyBytes(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(SQLWCHAR),
                      sizeof(SQLWCHAR), target, piece, diag);
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 namespace mdblite {
 
@@ -26,6 +27,9 @@ struct CTarget {
 struct PieceState {
     size_t offset = 0; // bytes of the converted value already returned
     bool done = false; // the whole value has been returned
+    // A wide (SQL_C_WCHAR) read converts the value once, not once per piece.
+    bool wideReady = false;
+    std::basic_string<SQLWCHAR> wide;
 };
 
 // Converts column `col` (from 0) of the current row of `rows`, whose SQL type is

@@ -175,6 +175,7 @@ void Statement::closeCursor() {
     fetchPlanReady_ = false;
     onRow_ = false;
     pieceColumn_ = -1;
+    piece_ = PieceState{};
 }
 
 const std::vector<ColumnInfo>& Statement::columns() {

@@ -240,4 +240,138 @@ TEST_F(Fetching, ParametersAreBoundAsValues) {
     EXPECT_EQ(SQLFetch(statement.handle()), SQL_NO_DATA);
 }
 
+// Every bound column of a row, of each C type the listing and other clients
+// bind, filled by one fetch; a NULL date gives SQL_NULL_DATA whatever the type.
+TEST_F(Fetching, BoundColumnsOfEachTypeAreFilledByEveryFetch) {
+    Statement statement(connection);
+    ASSERT_EQ(statement.execute("SELECT Index_ID, Dates_ID, Dates_ID, Position, Rack, Dates_ID "
+                                "FROM StockTable ORDER BY Index_ID"),
+              SQL_SUCCESS);
+    char key[32], dateText[32], rack[8];
+    SQL_TIMESTAMP_STRUCT stamp{}, byDefault{};
+    SQLINTEGER position = 0;
+    SQLLEN ind[6] = {};
+    SQLHSTMT h = statement.handle();
+    SQLBindCol(h, 1, SQL_C_CHAR, key, sizeof key, &ind[0]);
+    SQLBindCol(h, 2, SQL_C_TYPE_TIMESTAMP, &stamp, sizeof stamp, &ind[1]);
+    SQLBindCol(h, 3, SQL_C_DEFAULT, &byDefault, sizeof byDefault, &ind[2]);
+    SQLBindCol(h, 4, SQL_C_SLONG, &position, 0, &ind[3]);
+    SQLBindCol(h, 5, SQL_C_DEFAULT, rack, sizeof rack, &ind[4]);
+    SQLBindCol(h, 6, SQL_C_CHAR, dateText, sizeof dateText, &ind[5]);
+    ASSERT_EQ(SQLFetch(h), SQL_SUCCESS);
+    EXPECT_STREQ(key, "1_A_1");
+    EXPECT_EQ(ind[0], 5);
+    EXPECT_EQ(stamp.year, 2008);
+    EXPECT_EQ(stamp.second, 5);
+    EXPECT_EQ(ind[1], static_cast<SQLLEN>(sizeof stamp));
+    EXPECT_EQ(byDefault.hour, 14);
+    EXPECT_EQ(position, 1);
+    EXPECT_EQ(ind[3], static_cast<SQLLEN>(sizeof position));
+    EXPECT_STREQ(rack, "1");
+    EXPECT_STREQ(dateText, "2008-12-21 14:30:05");
+    EXPECT_EQ(ind[5], 19);
+    ASSERT_EQ(SQLFetch(h), SQL_SUCCESS);
+    EXPECT_STREQ(key, "2_A_1");
+    EXPECT_EQ(ind[1], SQL_NULL_DATA);
+    EXPECT_EQ(ind[2], SQL_NULL_DATA);
+    EXPECT_EQ(ind[5], SQL_NULL_DATA);
+    EXPECT_STREQ(rack, "2");
+    EXPECT_EQ(SQLFetch(h), SQL_NO_DATA);
+}
+
+// Bindings may change between fetches of one result: the next fetch fills
+// what is bound then, and an unbound column is left alone.
+TEST_F(Fetching, BindingsChangedBetweenFetchesApplyFromTheNextFetch) {
+    Statement statement(connection);
+    ASSERT_EQ(statement.execute("SELECT Index_ID, Rack FROM StockTable ORDER BY Index_ID"),
+              SQL_SUCCESS);
+    SQLHSTMT h = statement.handle();
+    char first[32] = "", second[32] = "";
+    SQLINTEGER rack = 0;
+    SQLLEN ind1 = 0, ind2 = 0, ind3 = 0;
+    SQLBindCol(h, 1, SQL_C_CHAR, first, sizeof first, &ind1);
+    ASSERT_EQ(SQLFetch(h), SQL_SUCCESS);
+    EXPECT_STREQ(first, "1_A_1");
+    SQLBindCol(h, 1, SQL_C_CHAR, second, sizeof second, &ind2);
+    SQLBindCol(h, 2, SQL_C_SLONG, &rack, 0, &ind3);
+    ASSERT_EQ(SQLFetch(h), SQL_SUCCESS);
+    EXPECT_STREQ(first, "1_A_1");
+    EXPECT_STREQ(second, "2_A_1");
+    EXPECT_EQ(rack, 2);
+
+    ASSERT_EQ(SQLFreeStmt(h, SQL_CLOSE), SQL_SUCCESS);
+    ASSERT_EQ(SQLFreeStmt(h, SQL_UNBIND), SQL_SUCCESS);
+    ASSERT_EQ(statement.execute("SELECT Index_ID, Rack FROM StockTable ORDER BY Index_ID"),
+              SQL_SUCCESS);
+    ASSERT_EQ(SQLFetch(h), SQL_SUCCESS);
+    EXPECT_STREQ(second, "2_A_1") << "an unbound buffer is not written";
+    SQLBindCol(h, 1, SQL_C_CHAR, first, sizeof first, &ind1);
+    ASSERT_EQ(SQLFetch(h), SQL_SUCCESS);
+    EXPECT_STREQ(first, "2_A_1");
+}
+
+// SQL_ATTR_ROW_BIND_OFFSET_PTR moves every bound buffer and indicator by the
+// offset it points to at the time of each fetch.
+TEST_F(Fetching, RowBindOffsetMovesBoundBuffersAtEachFetch) {
+    struct Record {
+        char key[32];
+        SQLLEN keyIndicator;
+        SQL_TIMESTAMP_STRUCT date;
+        SQLLEN dateIndicator;
+    } records[2] = {};
+    Statement statement(connection);
+    SQLHSTMT h = statement.handle();
+    SQLLEN offset = 0;
+    ASSERT_EQ(SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_OFFSET_PTR, &offset, 0), SQL_SUCCESS);
+    ASSERT_EQ(statement.execute("SELECT Index_ID, Dates_ID FROM StockTable ORDER BY Index_ID"),
+              SQL_SUCCESS);
+    SQLBindCol(h, 1, SQL_C_CHAR, records[0].key, sizeof records[0].key, &records[0].keyIndicator);
+    SQLBindCol(h, 2, SQL_C_TYPE_TIMESTAMP, &records[0].date, sizeof records[0].date,
+               &records[0].dateIndicator);
+    ASSERT_EQ(SQLFetch(h), SQL_SUCCESS);
+    offset = sizeof(Record);
+    ASSERT_EQ(SQLFetch(h), SQL_SUCCESS);
+    EXPECT_STREQ(records[0].key, "1_A_1");
+    EXPECT_EQ(records[0].keyIndicator, 5);
+    EXPECT_EQ(records[0].date.day, 21);
+    EXPECT_STREQ(records[1].key, "2_A_1");
+    EXPECT_EQ(records[1].keyIndicator, 5);
+    EXPECT_EQ(records[1].dateIndicator, SQL_NULL_DATA);
+}
+
+// Failures of bound columns, reported by each fetch they concern.
+TEST_F(Fetching, BoundColumnsReportTheirFailures) {
+    ASSERT_TRUE(run(connection, "CREATE TABLE Numbers (Id INTEGER)").ok());
+    ASSERT_TRUE(run(connection, "INSERT INTO Numbers VALUES (100000)").ok());
+    struct Case {
+        const char* name;
+        const char* sql;
+        SQLUSMALLINT column;
+        SQLSMALLINT cType;
+        bool indicator;
+        const char* state;
+    } cases[] = {
+        {"text that is no number", "SELECT Strain FROM StockTable", 1, SQL_C_SLONG, true, "22018"},
+        {"number out of range", "SELECT Id FROM Numbers", 1, SQL_C_SSHORT, true, "22003"},
+        {"NULL without indicator", "SELECT Dates_ID FROM StockTable WHERE Index_ID = '2_A_1'", 1,
+         SQL_C_CHAR, false, "22002"},
+        {"column beyond the result", "SELECT Index_ID FROM StockTable", 2, SQL_C_CHAR, true,
+         "07009"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Statement statement(connection);
+        ASSERT_EQ(statement.execute(c.sql), SQL_SUCCESS);
+        char buffer[64];
+        SQLLEN indicator = 0;
+        ASSERT_EQ(SQLBindCol(statement.handle(), c.column, c.cType, buffer, sizeof buffer,
+                             c.indicator ? &indicator : nullptr),
+                  SQL_SUCCESS);
+        EXPECT_EQ(SQLFetch(statement.handle()), SQL_ERROR);
+        auto diags = statement.diagnostics();
+        ASSERT_FALSE(diags.empty());
+        EXPECT_EQ(diags[0].state, c.state);
+    }
+}
+
 } // namespace
