@@ -245,8 +245,9 @@ namespace {
 // A text column of an SQLite row into a SQL_C_CHAR buffer. The column's value
 // object is read directly: sqlite3_column_text and sqlite3_column_bytes would
 // each enter the (absent) database mutex and check for a failed allocation,
-// which is a third of what SQLite spends per value here. The connection's call
-// lock keeps the value to this thread, as every SQLite call of the driver.
+// about 50 of the 130 instructions SQLite spends per value that way. The
+// connection's call lock keeps the value to this thread, as it does for every
+// SQLite call of the driver.
 SQLRETURN copySqliteText(sqlite3_stmt* rows, int col, const CTarget& target, Diagnostics& diag) {
     sqlite3_value* value = sqlite3_column_value(rows, col);
     const unsigned char* text = sqlite3_value_text(value);
