@@ -49,7 +49,7 @@
 
 namespace {
 
-constexpr int kBufferSize = 256;
+constexpr std::size_t kBufferSize = 256;
 constexpr int kColumns = 11;
 
 const char* const kAccessListing =
@@ -162,7 +162,7 @@ private:
 // SQL_C_CHAR buffer, one SQLFetch per row.
 Totals odbcListing(const std::string& connectionString, const std::string& sql, Timing& timing) {
     OdbcConnection connection(connectionString);
-    std::vector<char> buffers(kColumns * kBufferSize);
+    std::vector<char> buffers(kBufferSize * kColumns);
     std::vector<SQLLEN> indicators(kColumns);
     Totals totals;
     Stopwatch stopwatch(timing);
@@ -179,7 +179,7 @@ Totals odbcListing(const std::string& connectionString, const std::string& sql, 
         throw std::runtime_error("the listing has " + std::to_string(columns) + " columns");
     for (int c = 0; c < kColumns; ++c)
         SQLBindCol(stmt, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, &buffers[c * kBufferSize],
-                   kBufferSize, &indicators[c]);
+                   SQLLEN{kBufferSize}, &indicators[c]);
     SQLRETURN rc;
     while ((rc = SQLFetch(stmt)) == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
         ++totals.rows;
@@ -187,7 +187,7 @@ Totals odbcListing(const std::string& connectionString, const std::string& sql, 
             if (indicator == SQL_NULL_DATA)
                 ++totals.nulls;
             else
-                totals.bytes += std::min<SQLLEN>(indicator, kBufferSize - 1);
+                totals.bytes += std::min<SQLLEN>(indicator, SQLLEN{kBufferSize} - 1);
         }
     }
     if (rc != SQL_NO_DATA)
@@ -203,7 +203,7 @@ Totals sqliteListing(const std::string& path, Timing& timing) {
         db,
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr),
         "open");
-    std::vector<char> buffers(kColumns * kBufferSize);
+    std::vector<char> buffers(kBufferSize * kColumns);
     std::vector<long> lengths(kColumns);
     Totals totals;
     {
@@ -351,6 +351,7 @@ Count countInstructions(const std::string& self, const std::string& client, cons
                                      "--file",
                                      path};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -460,7 +461,7 @@ int main(int argc, char** argv) {
         const std::string path = keep.empty() ? std::string(folder) + "/stock.mdb" : keep;
         std::remove(path.c_str());
         bench::createCollection(path, records);
-        std::printf("Full listing: %d records x %d columns bound as %d-byte SQL_C_CHAR\n"
+        std::printf("Full listing: %d records x %d columns bound as %zu-byte SQL_C_CHAR\n"
                     "  Access: %s\n  SQLite: %s\n\n",
                     records, kColumns, kBufferSize, kAccessListing, kSqliteListing);
         if (!SQLITEODBC_LIBRARY[0])
