@@ -1,6 +1,9 @@
 // Opening a database file with the checks and settings of every connection.
 #include "DatabaseFile.h"
 
+#include "AccessFunctions.h"
+#include "NoCaseCollation.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -97,6 +100,20 @@ OpenResult openDatabaseFile(const std::string& path) {
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // A "name" that names no column is an error, not a text (SQLite's
+    // double-quoted string literals would let a misspelt [name] compare as text).
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    // Text compares without regard to case beyond ASCII too, in the columns
+    // and indexes that say COLLATE NOCASE and wherever the translator says
+    // it; and the Access functions the translator writes as mdb_*.
+    rc = text::registerNoCaseCollation(db);
+    if (rc == SQLITE_OK)
+        rc = registerAccessFunctions(db);
+    if (rc != SQLITE_OK) {
+        std::string cause = sqlite3_errmsg(db);
+        sqlite3_close_v2(db);
+        return failure("Cannot open the database " + quoted(path) + ": " + cause);
+    }
 
     // Reading the schema proves the file is a sound database; the pragmas set a
     // rollback journal (a plain copy of an idle file is a backup) and full sync.

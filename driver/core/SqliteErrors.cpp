@@ -4,6 +4,7 @@
 
 #include "Diagnostics.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -15,11 +16,31 @@ bool startsWith(const char* text, const char* prefix) {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
+// The SQLSTATE that an Access function put at the start of its error message,
+// "[22012] Division by zero", or null.
+bool hasStatePrefix(const char* message) {
+    if (std::strlen(message) < 8 || message[0] != '[' || message[6] != ']' || message[7] != ' ')
+        return false;
+    for (int i = 1; i < 6; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(message[i])))
+            return false;
+    return true;
+}
+
 } // namespace
 
 const char* sqlstateFor(int extendedCode, const char* message, SqlitePhase phase) {
+    static thread_local char prefixed[6];
+    if ((extendedCode & 0xff) == SQLITE_ERROR && hasStatePrefix(message)) {
+        std::memcpy(prefixed, message + 1, 5);
+        prefixed[5] = '\0';
+        return prefixed;
+    }
     switch (extendedCode & 0xff) {
     case SQLITE_CONSTRAINT:
+        // A CURRENCY or DECIMAL column's range check: the value does not fit.
+        if (extendedCode == SQLITE_CONSTRAINT_CHECK && std::strstr(message, "mdb_range_"))
+            return "22003";
         return "23000";
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -56,7 +77,10 @@ const char* sqlstateFor(int extendedCode, const char* message, SqlitePhase phase
 void reportSqliteError(sqlite3* db, int rc, SqlitePhase phase, Diagnostics& diag) {
     const int extended = db ? sqlite3_extended_errcode(db) : rc;
     const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    std::string cause = message;
+    std::string cause = hasStatePrefix(message) ? message + 8 : message;
+    if ((extended & 0xff) == SQLITE_CONSTRAINT && std::strstr(message, "mdb_range_"))
+        cause = "Numeric value out of range: the value has more digits than the column holds (" +
+                cause + ")";
     if ((rc & 0xff) == SQLITE_BUSY)
         cause += " (another connection kept the database file locked for too long)";
     diag.add(sqlstateFor(extended, message, phase), cause, extended);

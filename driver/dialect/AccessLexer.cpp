@@ -26,7 +26,7 @@ bool isWordPart(unsigned char c) {
 }
 
 bool isSymbol(unsigned char c) {
-    return c != '\0' && std::strchr("()=<>!+-*/%|^~,.?", c);
+    return c != '\0' && std::strchr("()=<>!+-*/%|^~,.?&\\", c);
 }
 
 } // namespace
@@ -84,9 +84,15 @@ Token AccessLexer::next() {
         }
         return make(TokenKind::Word, start, end);
     }
-    if (isDigit(c)) {
-        while (end < sql_.size() &&
-               (isWordPart(static_cast<unsigned char>(sql_[end])) || sql_[end] == '.')) {
+    if (isDigit(c) || (c == '.' && isDigit(following))) {
+        while (end < sql_.size()) {
+            unsigned char d = static_cast<unsigned char>(sql_[end]);
+            bool exponentSign = (d == '+' || d == '-') && (sql_[end - 1] | 0x20) == 'e' &&
+                                end + 1 < sql_.size() &&
+                                isDigit(static_cast<unsigned char>(sql_[end + 1]));
+            if (!isWordPart(d) && d != '.' && !exponentSign) {
+                break;
+            }
             ++end;
         }
         return make(TokenKind::Number, start, end);
@@ -116,8 +122,10 @@ Token AccessLexer::next() {
     if (c == '?' && isDigit(following)) {
         return refuse(start, "a parameter marker is a single ?");
     }
-    if (c == '&') {
-        return refuse(start, "the & operator is not supported");
+    // The two-character comparison operators are one token each.
+    if ((c == '<' && (following == '>' || following == '=')) ||
+        ((c == '>' || c == '!') && following == '=')) {
+        return make(TokenKind::Symbol, start, start + 2);
     }
     if (isSymbol(c)) {
         return make(TokenKind::Symbol, start, end);

@@ -21,7 +21,7 @@ enum class TokenKind {
     BacktickName, // `name`
     DateLiteral,  // #...#
     Semicolon,    // ;
-    Symbol,       // one operator or punctuation character
+    Symbol,       // an operator (<>, <=, >=, != or one character) or punctuation
     Error,        // text that is refused; `problem` says why
 };
 

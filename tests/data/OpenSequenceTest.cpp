@@ -67,7 +67,8 @@ TEST_F(OpenSequence, LoadsEveryWidgetFromTheDatabase) {
     EXPECT_EQ(menuItems(*appState.selectors[0]), (Items{"*", "R1", "R2", "R3"}));
     EXPECT_EQ(menuItems(*appState.selectors[1]), (Items{"*", "A", "A/B", "B", "C"}));
     EXPECT_EQ(menuItems(*appState.selectors[2]), (Items{"*", "1", "2", "3", "4", "5"}));
-    EXPECT_EQ(menuItems(*appState.selectors[3]), (Items{"*", "100%", "K12", "O'Brien", "del_1"}));
+    // In the order the database gives, which compares text without regard to case.
+    EXPECT_EQ(menuItems(*appState.selectors[3]), (Items{"*", "100%", "del_1", "K12", "O'Brien"}));
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(appState.selectors[k]->value(), 0) << k;
 

@@ -193,7 +193,8 @@ TEST_F(HostileInput, TheSearchTakesEveryTextAsText) {
         EXPECT_EQ(executedStatements(), Texts{"SELECT * from StockTable WHERE Strain LIKE '%" +
                                               traced(doubled(h.text)) + "%'"});
         Texts listed = listedKeys();
-        if (h.text.find_first_of("%_") == std::string::npos) {
+        // The pattern characters of the database's LIKE: %, _ and [ ].
+        if (h.text.find_first_of("%_[") == std::string::npos) {
             EXPECT_EQ(listed, keysContaining(h.text));
         } else { // a pattern: what it matches includes the record that holds it
             EXPECT_NE(std::find(listed.begin(), listed.end(), keyOf(&h - &kHostile[0])),

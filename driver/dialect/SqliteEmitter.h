@@ -1,0 +1,44 @@
+// Writes an Access statement tree (AccessAst.h) as the SQLite SQL that runs it
+// on a connection of the driver: one that has the driver's NOCASE collation
+// and, when `usesAccessFunctions` says so, its mdb_* functions registered.
+//
+// What the SQLite text does where Access and SQLite differ:
+//  - Text is compared without regard to case: COLLATE NOCASE on the right of
+//    comparisons and on the value of IN and BETWEEN (never where one side is a
+//    number or a #date#, so a date range can use an index on its column), on
+//    ORDER BY and GROUP BY terms and on the argument of Min and Max. SELECT
+//    DISTINCT of plain items becomes GROUP BY of them, case-blind, which keeps
+//    the items' column types. LIKE becomes mdb_like(pattern, value).
+//  - &, +, -, *, /, \, Mod, ^ and XOR become mdb_* functions with Access's
+//    rules (texts join, dates move by days, decimals stay exact), except +, -
+//    and * of two whole-number literals.
+//  - Functions become mdb_<name> (Count, Min and Max stay SQLite's own).
+//  - #dates# become 'YYYY-MM-DD HH:MM:SS', TRUE/FALSE 1/0, TOP n a LIMIT.
+//  - CREATE TABLE: MEMO is stored LONGTEXT (text affinity); text, memo and
+//    date columns are COLLATE NOCASE; a YESNO column is NOT NULL and stores
+//    No for NULL; CURRENCY and DECIMAL(p,s) refuse values they cannot hold
+//    exactly; COUNTER is an INTEGER PRIMARY KEY AUTOINCREMENT.
+// An expression select item whose text changes on the way is named by its
+// Access text, so result column names stay as the client wrote them.
+#pragma once
+
+#include "AccessAst.h"
+
+#include <string>
+
+namespace mdblite {
+
+struct SqliteEmission {
+    bool ok = false;
+    std::string sql;
+    bool usesAccessFunctions = false; // the SQL calls mdb_* functions
+    std::string sqlstate;             // when !ok: HYC00 for what SQLite cannot hold
+    std::string message;
+};
+
+SqliteEmission emitSqlite(const ast::Statement& statement);
+
+// The SQLite name of the function that carries out Access function `name`.
+std::string sqliteFunctionName(const ast::FunctionInfo& function);
+
+} // namespace mdblite
