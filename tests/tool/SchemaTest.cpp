@@ -91,12 +91,18 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"YESNO", ColumnKind::YesNo}, KindCase{"BIT", ColumnKind::YesNo},
                       KindCase{"DATETIME", ColumnKind::DateTime}, KindCase{"", ColumnKind::Text}));
 
+// Texts, memos and dates compare without regard to case, so the key refuses a
+// second record that differs only in case; numbers keep SQLite's comparison,
+// and a Yes/No column stores No for NULL.
 TEST(CreateTableSql, KeyFirstWithQuotedNames) {
-    auto columns = parseColumnSpec("Index_ID,Rack,Box,Position,Dates_ID,Notes:MEMO");
+    auto columns =
+        parseColumnSpec("Index_ID,Rack,Box,Position:INTEGER,Dates_ID,Notes:MEMO,Done:YESNO");
     EXPECT_EQ(createTableSql("StockTable", columns),
-              "CREATE TABLE \"StockTable\" (\"Index_ID\" TEXT(255) PRIMARY KEY NOT NULL, "
-              "\"Rack\" TEXT, \"Box\" TEXT, \"Position\" TEXT, \"Dates_ID\" DATETIME, "
-              "\"Notes\" LONGTEXT)");
+              "CREATE TABLE \"StockTable\" (\"Index_ID\" TEXT(255) COLLATE NOCASE PRIMARY KEY "
+              "NOT NULL, \"Rack\" TEXT COLLATE NOCASE, \"Box\" TEXT COLLATE NOCASE, "
+              "\"Position\" INTEGER, \"Dates_ID\" DATETIME COLLATE NOCASE, "
+              "\"Notes\" LONGTEXT COLLATE NOCASE, "
+              "\"Done\" YESNO NOT NULL ON CONFLICT REPLACE DEFAULT 0)");
 }
 
 } // namespace

@@ -34,10 +34,12 @@ std::string createSql(const std::string& table, const std::vector<ColumnPlan>& p
     for (const auto& column : plan) {
         if (!column.carried.supported)
             continue;
-        sql +=
-            (first ? "" : ", ") + quoteName(column.source.name) + " " + column.carried.declaredType;
+        ColumnKind kind = kindOfDeclaredType(column.carried.declaredType);
+        sql += (first ? "" : ", ") + quoteName(column.source.name) + " " +
+               column.carried.declaredType + columnClauses(kind);
         // SQLite lets a NULL into a key column unless told otherwise; Access does not.
-        if (std::find(primaryKey.begin(), primaryKey.end(), column.source.name) != primaryKey.end())
+        if (kind != ColumnKind::YesNo &&
+            std::find(primaryKey.begin(), primaryKey.end(), column.source.name) != primaryKey.end())
             sql += " NOT NULL";
         first = false;
     }

@@ -1,6 +1,7 @@
 // SQLite handle wrappers; see Sqlite.h.
 #include "db/Sqlite.h"
 
+#include "NoCaseCollation.h"
 #include "ToolError.h"
 
 #include <sys/stat.h>
@@ -41,6 +42,18 @@ void checkExistingFile(const std::string& path) {
 
 } // namespace
 
+namespace {
+
+// Case-blind keys and indexes are ordered by the driver's NOCASE collation
+// (the same as SQLite's own on ASCII), so the tool writes them with it too.
+void useDriverCollation(Database& db) {
+    if (mdblite::text::registerNoCaseCollation(db.handle()) != SQLITE_OK)
+        throw ToolError(db.path() +
+                        ": cannot set up the text comparison: " + sqlite3_errmsg(db.handle()));
+}
+
+} // namespace
+
 Database Database::openExisting(const std::string& path, bool writable) {
     checkExistingFile(path);
     sqlite3* db = nullptr;
@@ -50,6 +63,7 @@ Database Database::openExisting(const std::string& path, bool writable) {
     if (rc != SQLITE_OK)
         throw ToolError(path + ": cannot open: " + sqlite3_errstr(rc));
     sqlite3_busy_timeout(db, 5000);
+    useDriverCollation(result);
     // SQLite reads the header lazily: touch the schema so that a file that
     // is no database is refused here.
     if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
@@ -64,6 +78,7 @@ Database Database::openNew(const std::string& path) {
     Database result(db, path);
     if (rc != SQLITE_OK)
         throw ToolError(path + ": cannot open: " + sqlite3_errstr(rc));
+    useDriverCollation(result);
     result.exec("PRAGMA journal_mode=DELETE");
     result.exec("PRAGMA synchronous=FULL");
     return result;

@@ -202,12 +202,26 @@ std::string storedTypeName(const Column& column) {
 
 } // namespace
 
+std::string columnClauses(ColumnKind kind) {
+    switch (kind) {
+    case ColumnKind::Text:
+    case ColumnKind::Memo:
+    case ColumnKind::DateTime:
+        return " COLLATE NOCASE";
+    case ColumnKind::YesNo:
+        return " NOT NULL ON CONFLICT REPLACE DEFAULT 0";
+    default:
+        return "";
+    }
+}
+
 std::string createTableSql(const std::string& table, const std::vector<Column>& columns) {
     std::string sql = "CREATE TABLE " + quoteName(table) + " (";
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (i > 0)
             sql += ", ";
-        sql += quoteName(columns[i].name) + " " + storedTypeName(columns[i]);
+        sql += quoteName(columns[i].name) + " " + storedTypeName(columns[i]) +
+               columnClauses(columns[i].kind);
         if (i == 0)
             sql += " PRIMARY KEY NOT NULL";
     }

@@ -40,6 +40,13 @@ void checkLayout(const std::vector<Column>& columns);
 // The kind a declared SQL type stands for (DATETIME -> DateTime, ...).
 ColumnKind kindOfDeclaredType(const std::string& declaredType);
 
+// What follows the type of a column of `kind` in CREATE TABLE: texts, memos
+// and dates compare without regard to case (COLLATE NOCASE), as in Access, so
+// the key refuses a second record that differs only in case and indexes
+// serve the driver's case-blind comparisons; a Yes/No column holds no NULL
+// (storing NULL stores No).
+std::string columnClauses(ColumnKind kind);
+
 std::string createTableSql(const std::string& table, const std::vector<Column>& columns);
 
 // INSERT INTO table (all columns) VALUES (?, ...), for a prepared statement.
