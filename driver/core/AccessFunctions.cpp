@@ -218,7 +218,10 @@ std::vector<char32_t> characters(std::string_view text) {
 
 std::string utf8Of(const std::vector<char32_t>& chars, std::size_t from, std::size_t count) {
     std::string out;
-    for (std::size_t i = from; i < from + count && i < chars.size(); ++i) {
+    std::size_t end = from >= chars.size()           ? from
+                      : count >= chars.size() - from ? chars.size()
+                                                     : from + count;
+    for (std::size_t i = from; i < end; ++i) {
         if (chars[i] >= 0x110000)
             out += static_cast<char>(chars[i] - 0x110000);
         else
@@ -1523,16 +1526,26 @@ struct SumState {
     std::int64_t count = 0;
 };
 
+// SQLite's aggregate memory is only 8-byte aligned, too little for a Decimal;
+// it holds a pointer to the state instead, freed by the final call.
+SumState* sumState(sqlite3_context* ctx, bool create) {
+    auto** slot =
+        static_cast<SumState**>(sqlite3_aggregate_context(ctx, create ? sizeof(SumState*) : 0));
+    if (!slot) {
+        if (create)
+            throw std::bad_alloc();
+        return nullptr;
+    }
+    if (!*slot && create)
+        *slot = new SumState();
+    return *slot;
+}
+
 void sumStep(sqlite3_context* ctx, sqlite3_value* v, const char* function) {
     if (isNull(v))
         return;
-    auto* state = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
-    if (!state)
-        throw std::bad_alloc();
-    if (!state->any) {
-        new (state) SumState();
-        state->any = true;
-    }
+    SumState* state = sumState(ctx, true);
+    state->any = true;
     ++state->count;
     double number = numberOf(v, function);
     state->approximate += number;
@@ -1549,7 +1562,7 @@ void aggSumStep(sqlite3_context* ctx, int, Args a) {
 }
 
 void aggSumFinal(sqlite3_context* ctx) {
-    auto* state = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
+    std::unique_ptr<SumState> state(sumState(ctx, false));
     if (!state || !state->any)
         return;
     if (state->exact)
@@ -1563,7 +1576,7 @@ void aggAvgStep(sqlite3_context* ctx, int, Args a) {
 }
 
 void aggAvgFinal(sqlite3_context* ctx) {
-    auto* state = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
+    std::unique_ptr<SumState> state(sumState(ctx, false));
     if (!state || !state->any)
         return;
     Decimal mean;

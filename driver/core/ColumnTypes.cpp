@@ -11,6 +11,10 @@ namespace {
 
 constexpr SQLULEN kLongTextSize = 1073741823; // what Access reports for memo fields
 
+// Digits that a CURRENCY or DECIMAL value keeps exactly in a database file (a
+// double holds any decimal of 15 significant digits).
+constexpr int kExactDigits = 15;
+
 std::string upper(std::string_view text) {
     std::string result(text);
     for (char& c : result)
@@ -43,6 +47,34 @@ SqlTypeInfo make(SQLSMALLINT sqlType, const char* name, SQLULEN size, SQLLEN buf
     return info;
 }
 
+// CURRENCY, DECIMAL(p,s) and NUMERIC(p,s): exact numbers of `precision`
+// digits, `scale` of them after the point.
+SqlTypeInfo exactType(SQLSMALLINT sqlType, const char* name, int precision, int scale) {
+    SqlTypeInfo info =
+        make(sqlType, name, static_cast<SQLULEN>(precision), precision + 2, 10, precision + 2);
+    info.decimalDigits = static_cast<SQLSMALLINT>(scale);
+    return info;
+}
+
+// Precision and scale of "DECIMAL(10,2)"; `precision` and `scale` keep their
+// defaults when not written.
+void declaredPrecision(const std::string& declaration, int& precision, int& scale) {
+    auto open = declaration.find('(');
+    if (open == std::string::npos)
+        return;
+    char* end = nullptr;
+    long p = std::strtol(declaration.c_str() + open + 1, &end, 10);
+    if (p > 0 && p <= 38)
+        precision = static_cast<int>(p);
+    while (*end == ' ')
+        ++end;
+    if (*end == ',') {
+        long s = std::strtol(end + 1, nullptr, 10);
+        if (s >= 0 && s <= precision)
+            scale = static_cast<int>(s);
+    }
+}
+
 SqlTypeInfo textType(SQLULEN length) {
     SQLULEN size = length ? length : 255;
     return make(SQL_VARCHAR, "VARCHAR", size, static_cast<SQLLEN>(size), 0,
@@ -65,6 +97,10 @@ SqlTypeInfo typeFromSqlType(SQLSMALLINT sqlType) {
         return make(SQL_DOUBLE, "DOUBLE", 15, 8, 10, 24);
     case SQL_BIT:
         return make(SQL_BIT, "BIT", 1, 1, 0, 1);
+    case SQL_DECIMAL:
+        return exactType(SQL_DECIMAL, "DECIMAL", kExactDigits, 0);
+    case SQL_NUMERIC:
+        return exactType(SQL_NUMERIC, "NUMERIC", kExactDigits, 0);
     case SQL_LONGVARBINARY:
         return make(SQL_LONGVARBINARY, "LONGBINARY", kLongTextSize, kLongTextSize, 0,
                     kLongTextSize);
@@ -79,8 +115,19 @@ SqlTypeInfo typeFromDeclaration(std::string_view declaredType) {
         return typeFromSqlType(SQL_LONGVARCHAR);
     if (contains(d, "DATE") || contains(d, "TIME"))
         return typeFromSqlType(SQL_TYPE_TIMESTAMP);
-    if (contains(d, "BIT") || contains(d, "BOOL") || contains(d, "YESNO"))
+    if (contains(d, "BIT") || contains(d, "BOOL") || contains(d, "YESNO") || contains(d, "LOGICAL"))
         return typeFromSqlType(SQL_BIT);
+    if (contains(d, "CURRENCY") || contains(d, "MONEY"))
+        return exactType(SQL_NUMERIC, "CURRENCY", kExactDigits, 4);
+    if (contains(d, "DEC") || contains(d, "NUMERIC")) {
+        int precision = kExactDigits, scale = 0;
+        declaredPrecision(d, precision, scale);
+        return contains(d, "NUMERIC") ? exactType(SQL_NUMERIC, "NUMERIC", precision, scale)
+                                      : exactType(SQL_DECIMAL, "DECIMAL", precision, scale);
+    }
+    if (contains(d, "SMALLINT") || contains(d, "SHORT") || contains(d, "BYTE") ||
+        contains(d, "TINYINT"))
+        return typeFromSqlType(SQL_SMALLINT);
     if (contains(d, "BLOB") || contains(d, "BINARY") || contains(d, "OLE") || contains(d, "IMAGE"))
         return typeFromSqlType(SQL_LONGVARBINARY);
     if (contains(d, "INT") || contains(d, "LONG") || contains(d, "COUNTER"))
@@ -88,7 +135,7 @@ SqlTypeInfo typeFromDeclaration(std::string_view declaredType) {
     if (contains(d, "CHAR") || contains(d, "TEXT") || contains(d, "CLOB") || d.empty())
         return textType(declaredLength(d));
     if (contains(d, "REAL") || contains(d, "FLOA") || contains(d, "DOUB") || contains(d, "NUM") ||
-        contains(d, "DEC") || contains(d, "CURRENCY"))
+        contains(d, "SINGLE"))
         return typeFromSqlType(SQL_DOUBLE);
     return textType(declaredLength(d));
 }
@@ -139,6 +186,12 @@ const std::vector<ListedType>& listedTypes() {
         {typeFromSqlType(SQL_LONGVARBINARY), nullptr, nullptr, nullptr, false, SQL_PRED_NONE,
          false},
         {typeFromSqlType(SQL_LONGVARCHAR), "'", "'", nullptr, false, SQL_SEARCHABLE, false},
+        {exactType(SQL_NUMERIC, "CURRENCY", kExactDigits, 4), nullptr, nullptr, nullptr, false,
+         SQL_PRED_BASIC, true},
+        {typeFromSqlType(SQL_NUMERIC), nullptr, nullptr, "precision,scale", false, SQL_PRED_BASIC,
+         true},
+        {typeFromSqlType(SQL_DECIMAL), nullptr, nullptr, "precision,scale", false, SQL_PRED_BASIC,
+         true},
         {typeFromSqlType(SQL_INTEGER), nullptr, nullptr, nullptr, false, SQL_PRED_BASIC, true},
         {typeFromSqlType(SQL_SMALLINT), nullptr, nullptr, nullptr, false, SQL_PRED_BASIC, true},
         {typeFromSqlType(SQL_DOUBLE), nullptr, nullptr, nullptr, false, SQL_PRED_BASIC, true},

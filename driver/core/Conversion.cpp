@@ -1,6 +1,7 @@
 // Conversions of row values into C types.
 #include "Conversion.h"
 
+#include "Decimal.h"
 #include "Diagnostics.h"
 
 #include <cctype>
@@ -178,11 +179,14 @@ SQLRETURN storeReal(const ResultSet& rows, int col, const CTarget& target, Piece
     return storeFixed(static_cast<T>(n.real), target, piece);
 }
 
-SQLRETURN storeBit(const ResultSet& rows, int col, const CTarget& target, PieceState* piece,
-                   Diagnostics& diag) {
+SQLRETURN storeBit(const ResultSet& rows, int col, SQLSMALLINT sqlType, const CTarget& target,
+                   PieceState* piece, Diagnostics& diag) {
     Number n = numberOf(rows, col);
     if (!n.ok)
         return diag.error("22018", "Invalid character value for the conversion");
+    // A Yes/No field is Yes whatever non-zero number it holds (Access's True is -1).
+    if (sqlType == SQL_BIT)
+        return storeFixed(static_cast<unsigned char>(n.real != 0 ? 1 : 0), target, piece);
     if (n.real < 0 || n.real >= 2)
         return diag.error("22003", "Numeric value out of range for a bit");
     return storeFixed(static_cast<unsigned char>(n.real >= 1 ? 1 : 0), target, piece);
@@ -233,6 +237,75 @@ SQLRETURN storeWideText(const ResultSet& rows, int col, const CTarget& target, P
     const std::basic_string<SQLWCHAR> wide = utf8ToUtf16(rows.text(col));
     return copyBytes(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(SQLWCHAR),
                      sizeof(SQLWCHAR), target, piece, diag);
+}
+
+bool isExactType(SQLSMALLINT sqlType) {
+    return sqlType == SQL_DECIMAL || sqlType == SQL_NUMERIC;
+}
+
+// The exact decimal of a CURRENCY or DECIMAL value (the shortest decimal of
+// the stored double), or false when the value is no number.
+bool exactValue(const ResultSet& rows, int col, Decimal& out) {
+    switch (rows.kind(col)) {
+    case ValueKind::Integer:
+        out = Decimal::fromInteger(rows.integer(col));
+        return true;
+    case ValueKind::Real:
+        return Decimal::fromDouble(rows.real(col), out);
+    case ValueKind::Text:
+        return Decimal::fromText(rows.text(col), out);
+    default:
+        return false;
+    }
+}
+
+// A CURRENCY or DECIMAL value as text with the column's digits after the
+// point (more when the stored value has more, so nothing is lost).
+SQLRETURN storeExactText(const ResultSet& rows, int col, bool wide, const CTarget& target,
+                         PieceState* piece, Diagnostics& diag) {
+    Decimal value;
+    if (!exactValue(rows, col, value))
+        return wide ? storeWideText(rows, col, target, piece, diag)
+                    : storeText(rows, col, target, piece, diag);
+    std::string text = value.toText(rows.columns()[static_cast<size_t>(col)].type.decimalDigits);
+    if (!wide)
+        return copyBytes(text.data(), text.size(), 1, target, piece, diag);
+    std::basic_string<SQLWCHAR> units = utf8ToUtf16(text);
+    return copyBytes(reinterpret_cast<const char*>(units.data()), units.size() * sizeof(SQLWCHAR),
+                     sizeof(SQLWCHAR), target, piece, diag);
+}
+
+// SQL_C_NUMERIC: the exact value scaled to the column's scale (for other
+// columns, to the value's own), little-endian digits in 16 bytes.
+SQLRETURN storeNumeric(const ResultSet& rows, int col, SQLSMALLINT sqlType, const CTarget& target,
+                       PieceState* piece, Diagnostics& diag) {
+    Decimal value;
+    if (!exactValue(rows, col, value))
+        return diag.error("22018", "Invalid character value for the conversion (the value '" +
+                                       std::string(rows.text(col)) + "' is not a number)");
+    const SqlTypeInfo& type = rows.columns()[static_cast<size_t>(col)].type;
+    int scale = isExactType(sqlType) ? type.decimalDigits : 0;
+    Decimal normal = value.normalized();
+    if (normal.scale > scale)
+        scale = normal.scale;
+    if (scale > 38)
+        scale = 38;
+    // digits * 10^(scale - value.scale) is the unscaled integer.
+    Decimal scaled = value.rounded(scale, false);
+    __int128 digits = scaled.digits;
+    for (int s = scaled.scale; s < scale; ++s)
+        digits *= 10;
+    SQL_NUMERIC_STRUCT numeric{};
+    numeric.precision = static_cast<SQLCHAR>(isExactType(sqlType) ? type.columnSize : 38);
+    numeric.scale = static_cast<SQLSCHAR>(scale);
+    numeric.sign = digits < 0 ? 0 : 1;
+    unsigned __int128 magnitude = digits < 0 ? static_cast<unsigned __int128>(-digits)
+                                             : static_cast<unsigned __int128>(digits);
+    for (int i = 0; i < SQL_MAX_NUMERIC_LEN; ++i) {
+        numeric.val[i] = static_cast<SQLCHAR>(magnitude & 0xFF);
+        magnitude >>= 8;
+    }
+    return storeFixed(numeric, target, piece);
 }
 
 int twoDigits(std::string_view text, size_t at) {
@@ -398,7 +471,7 @@ SQLRETURN convertValue(const ResultSet& rows, int col, SQLSMALLINT sqlType, cons
     SQLSMALLINT cType = target.cType == SQL_C_DEFAULT ? defaultCType(sqlType) : target.cType;
     // Texts into character buffers are nearly every conversion the program makes:
     // one SQLite call per value. (Only columns declared binary show blobs in hex.)
-    if (cType == SQL_C_CHAR && sqlType != SQL_LONGVARBINARY) {
+    if (cType == SQL_C_CHAR && sqlType != SQL_LONGVARBINARY && !isExactType(sqlType)) {
         std::string_view text;
         if (!rows.textUnlessNull(col, text))
             return nullValue(target, piece, diag);
@@ -408,9 +481,15 @@ SQLRETURN convertValue(const ResultSet& rows, int col, SQLSMALLINT sqlType, cons
         return nullValue(target, piece, diag);
     switch (cType) {
     case SQL_C_CHAR:
+        if (isExactType(sqlType))
+            return storeExactText(rows, col, false, target, piece, diag);
         return storeText(rows, col, target, piece, diag);
     case SQL_C_WCHAR:
+        if (isExactType(sqlType))
+            return storeExactText(rows, col, true, target, piece, diag);
         return storeWideText(rows, col, target, piece, diag);
+    case SQL_C_NUMERIC:
+        return storeNumeric(rows, col, sqlType, target, piece, diag);
     case SQL_C_BINARY: {
         std::string_view bytes = rows.text(col);
         return copyBytes(bytes.data(), bytes.size(), 0, target, piece, diag);
@@ -435,7 +514,7 @@ SQLRETURN convertValue(const ResultSet& rows, int col, SQLSMALLINT sqlType, cons
     case SQL_C_UBIGINT:
         return storeInteger<SQLUBIGINT>(rows, col, target, piece, diag);
     case SQL_C_BIT:
-        return storeBit(rows, col, target, piece, diag);
+        return storeBit(rows, col, sqlType, target, piece, diag);
     case SQL_C_DOUBLE:
         return storeReal<SQLDOUBLE>(rows, col, target, piece, diag);
     case SQL_C_FLOAT:

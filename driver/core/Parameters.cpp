@@ -3,6 +3,7 @@
 #include "Parameters.h"
 
 #include "Conversion.h"
+#include "Decimal.h"
 #include "Diagnostics.h"
 #include "SqliteErrors.h"
 
@@ -127,6 +128,25 @@ SQLRETURN bindParameterValue(sqlite3_stmt* statement, int number, const BoundPar
             std::string s = canonicalTimestamp(ts);
             rc = sqlite3_bind_text64(statement, number, s.data(), s.size(), SQLITE_TRANSIENT,
                                      SQLITE_UTF8);
+            break;
+        }
+        case SQL_C_NUMERIC: {
+            // The exact decimal, stored as the number nearest it: the double that
+            // stands for it (or an integer when it is whole).
+            auto numeric = readAs<SQL_NUMERIC_STRUCT>(value);
+            unsigned __int128 magnitude = 0;
+            for (int i = SQL_MAX_NUMERIC_LEN - 1; i >= 0; --i)
+                magnitude = (magnitude << 8) | numeric.val[i];
+            if (magnitude >> 126)
+                return diag.error("22003", "Numeric value out of range (parameter " +
+                                               std::to_string(number) + ")");
+            Decimal d;
+            d.digits = static_cast<__int128>(magnitude) * (numeric.sign ? 1 : -1);
+            d.scale = numeric.scale;
+            if (d.fitsInt64())
+                rc = sqlite3_bind_int64(statement, number, d.toInt64());
+            else
+                rc = sqlite3_bind_double(statement, number, d.toDouble());
             break;
         }
         default:

@@ -133,7 +133,7 @@ SQLRETURN SQL_API SQLColAttribute(SQLHSTMT statementHandle, SQLUSMALLINT columnN
         case SQL_DESC_AUTO_UNIQUE_VALUE:
             return number(SQL_FALSE);
         case SQL_DESC_CASE_SENSITIVE:
-            return number(isTextType(type.sqlType) ? SQL_TRUE : SQL_FALSE);
+            return number(SQL_FALSE); // texts compare without regard to case
         case SQL_DESC_SEARCHABLE:
             return number(isTextType(type.sqlType) ? SQL_PRED_SEARCHABLE : SQL_PRED_BASIC);
         case SQL_DESC_UNNAMED:

@@ -1,7 +1,12 @@
 // Helpers for the driver's tests.
 #include "DriverTestSupport.h"
 
+#include "NoCaseCollation.h"
+
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +57,8 @@ struct Database {
     explicit Database(const std::string& path, int flags) {
         if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK)
             throw std::runtime_error("cannot open " + path + ": " + sqlite3_errmsg(db));
+        // Case-blind keys and indexes in the order the driver keeps them.
+        mdblite::text::registerNoCaseCollation(db);
     }
     ~Database() { sqlite3_close(db); }
     sqlite3* db = nullptr;
@@ -64,18 +71,22 @@ void check(sqlite3* db, int rc, const std::string& what) {
 
 } // namespace
 
-void createStockDatabase(const std::string& path, const Rows& rows) {
+void createStockDatabase(const std::string& path, const Rows& rows, Layout layout) {
+    if (layout == Layout::Tool) {
+        // The tool's own file, without the one dummy item it starts with.
+        if (runProgram({RACKBOOK_DB_BINARY, "create", path}) != 0)
+            throw std::runtime_error("rackbook-db create " + path + " failed");
+    }
     Database database(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     sqlite3* db = database.db;
-    check(db,
-          sqlite3_exec(db,
-                       "PRAGMA journal_mode=DELETE;"
-                       "CREATE TABLE StockTable (Index_ID TEXT(255) PRIMARY KEY NOT NULL, "
-                       "Rack TEXT, Box TEXT, Position TEXT, Strain TEXT, Plasmid TEXT, "
-                       "Subunit TEXT, Mutation TEXT, Antibiotic TEXT, Dates_ID DATETIME, "
-                       "Comments TEXT)",
-                       nullptr, nullptr, nullptr),
-          "create table");
+    const char* schema = layout == Layout::Tool
+                             ? "DELETE FROM StockTable"
+                             : "PRAGMA journal_mode=DELETE;"
+                               "CREATE TABLE StockTable (Index_ID TEXT(255) PRIMARY KEY NOT NULL, "
+                               "Rack TEXT, Box TEXT, Position TEXT, Strain TEXT, Plasmid TEXT, "
+                               "Subunit TEXT, Mutation TEXT, Antibiotic TEXT, Dates_ID DATETIME, "
+                               "Comments TEXT)";
+    check(db, sqlite3_exec(db, schema, nullptr, nullptr, nullptr), "create table");
     sqlite3_stmt* insert = nullptr;
     check(db,
           sqlite3_prepare_v2(db, "INSERT INTO StockTable VALUES (?,?,?,?,?,?,?,?,?,?,?)", -1,
@@ -117,6 +128,51 @@ Rows sqliteQuery(const std::string& path, const std::string& sql) {
     }
     sqlite3_finalize(statement);
     return rows;
+}
+
+std::vector<std::string> queryPlan(const std::string& path, const std::string& sql) {
+    std::vector<std::string> lines;
+    for (const Row& row : sqliteQuery(path, "EXPLAIN QUERY PLAN " + sql))
+        lines.push_back(row.at(3).value_or(""));
+    return lines;
+}
+
+int runProgram(const std::vector<std::string>& argv, std::string* out) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return -1;
+    pid_t child = fork();
+    if (child < 0) {
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        return -1;
+    }
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0)
+            dup2(quiet, STDERR_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        std::vector<char*> args;
+        for (const std::string& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (out)
+        *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {
@@ -187,6 +243,18 @@ SQLRETURN Statement::execute(const std::string& sql) {
     std::string text = sql;
     return SQLExecDirect(stmt_, reinterpret_cast<SQLCHAR*>(text.data()),
                          static_cast<SQLINTEGER>(text.size()));
+}
+
+std::string nativeSql(const Connection& connection, const std::string& accessSql) {
+    std::string in = accessSql;
+    std::vector<char> out(in.size() * 2 + 4096);
+    SQLINTEGER length = 0;
+    SQLRETURN rc = SQLNativeSql(
+        connection.dbc(), reinterpret_cast<SQLCHAR*>(in.data()), static_cast<SQLINTEGER>(in.size()),
+        reinterpret_cast<SQLCHAR*>(out.data()), static_cast<SQLINTEGER>(out.size()), &length);
+    if (!SQL_SUCCEEDED(rc))
+        throw std::runtime_error("SQLNativeSql failed for " + accessSql);
+    return std::string(out.data(), static_cast<size_t>(length));
 }
 
 Outcome run(const Connection& connection, const std::string& sql) {

@@ -40,12 +40,27 @@ Row stockRow(const std::string& rack, const std::string& box, const std::string&
              const Cell& date, const std::string& strain = "DH5alpha",
              const Cell& comments = std::nullopt);
 
-// Creates `path` holding StockTable with `rows`, using the SQLite C API.
-void createStockDatabase(const std::string& path, const Rows& rows);
+// How StockTable was made.
+enum class Layout {
+    Released, // as the released tool made it: texts compare case-sensitively (BINARY)
+    Tool,     // as `rackbook-db create` makes it now: texts and dates COLLATE NOCASE
+};
+
+// Creates `path` holding StockTable with `rows`, using the SQLite C API (with
+// the driver's NOCASE collation); Layout::Tool runs the database tool first.
+void createStockDatabase(const std::string& path, const Rows& rows,
+                         Layout layout = Layout::Released);
 
 // Runs SQL straight on the file (setup and checks that bypass the driver).
 void sqliteExec(const std::string& path, const std::string& sql);
 Rows sqliteQuery(const std::string& path, const std::string& sql);
+
+// The lines of EXPLAIN QUERY PLAN for SQLite SQL `sql` on the file at `path`.
+std::vector<std::string> queryPlan(const std::string& path, const std::string& sql);
+
+// Runs a program with its arguments; returns its exit status (-1 when it
+// could not be run), its standard output in `out` when given.
+int runProgram(const std::vector<std::string>& argv, std::string* out = nullptr);
 
 // Writes `bytes` into a new file.
 void writeFile(const std::string& path, const std::string& bytes);
@@ -110,6 +125,9 @@ struct Outcome {
     std::string state() const { return diags.empty() ? "" : diags.front().state; }
     std::string message() const { return diags.empty() ? "" : diags.front().message; }
 };
+
+// The SQLite SQL that the driver runs for `accessSql` (SQLNativeSql).
+std::string nativeSql(const Connection& connection, const std::string& accessSql);
 
 // Runs `sql` on a new statement of `connection` and fetches every row.
 Outcome run(const Connection& connection, const std::string& sql);
