@@ -1,17 +1,22 @@
-// libFuzzer target for the Access dialect translator. Besides the sanitizers'
-// findings it stops on any broken promise of translateAccessSql:
-//  - a refusal carries 42000 or 22007, a message of well-formed UTF-8 without
-//    control characters, and no SQL;
+// libFuzzer target for the Access dialect translator (parser and SQLite
+// emitter). Besides the sanitizers' findings it stops on any broken promise
+// of translateAccessSql:
+//  - a refusal carries 42000, 22007 or HYC00, a message of well-formed UTF-8
+//    without control characters, and no SQL;
 //  - a translation holds no NUL, and outside its 'texts' and "names" no ';'
 //    and no comment opener: it is one statement, whole;
-//  - when SQLite compiles the translation, nothing is left after the first
-//    statement, and there is a first statement;
-//  - a statement without any of the forms that are rewritten comes out as it
-//    went in (less white space at its end).
+//  - when SQLite compiles the translation (with every mdb_* function the
+//    driver registers present), nothing is left after the first statement,
+//    and there is a first statement;
+//  - it says whether it calls mdb_* functions, and it does so exactly then;
+//  - translating the same text again gives the same result.
 #include "AccessDialect.h"
+#include "AccessFunctionCatalog.h"
+#include "SqliteEmitter.h"
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -51,6 +56,70 @@ bool splitsOrComments(const std::string& sql) {
     return false;
 }
 
+void noFunction(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_null(ctx);
+}
+
+void noStep(sqlite3_context*, int, sqlite3_value**) {}
+
+void noFinal(sqlite3_context* ctx) {
+    sqlite3_result_null(ctx);
+}
+
+// Stand-ins for the driver's mdb_* functions, so that translations calling
+// them compile: the operators' functions and one per Access function.
+void registerStandIns(sqlite3* db) {
+    for (const char* name : {"mdb_add", "mdb_sub", "mdb_mul", "mdb_div", "mdb_intdiv", "mdb_mod",
+                             "mdb_pow", "mdb_concat", "mdb_xor", "mdb_like"}) {
+        sqlite3_create_function(db, name, -1, SQLITE_UTF8, nullptr, noFunction, nullptr, nullptr);
+    }
+    for (const mdblite::ast::FunctionInfo& function : mdblite::ast::accessFunctions()) {
+        std::string name = mdblite::sqliteFunctionName(function);
+        if (name.compare(0, 4, "mdb_") != 0) {
+            continue; // SQLite's own (count, min, max)
+        }
+        if (mdblite::ast::isAggregate(function)) {
+            sqlite3_create_function(db, name.c_str(), 1, SQLITE_UTF8, nullptr, nullptr, noStep,
+                                    noFinal);
+        } else {
+            sqlite3_create_function(db, name.c_str(), -1, SQLITE_UTF8, nullptr, noFunction, nullptr,
+                                    nullptr);
+        }
+    }
+}
+
+// Whether `sql` calls an mdb_* function, mdb_name(...), outside its quoted parts.
+bool callsDriverFunctions(const std::string& sql) {
+    char quote = 0;
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        char c = sql[i];
+        if (quote) {
+            if (c == quote) {
+                quote = 0;
+            }
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            quote = c;
+            continue;
+        }
+        bool wordStart =
+            i == 0 || !(std::isalnum(static_cast<unsigned char>(sql[i - 1])) || sql[i - 1] == '_' ||
+                        static_cast<unsigned char>(sql[i - 1]) >= 0x80);
+        if (wordStart && sql.compare(i, 4, "mdb_") == 0) {
+            std::size_t end = i + 4;
+            while (end < sql.size() &&
+                   (std::isalnum(static_cast<unsigned char>(sql[end])) || sql[end] == '_')) {
+                ++end;
+            }
+            if (end < sql.size() && sql[end] == '(') {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // An in-memory database with the program's table, so that most translations
 // compile; it lives as long as the fuzzing process.
 sqlite3* database() {
@@ -58,13 +127,16 @@ sqlite3* database() {
         sqlite3* opened = nullptr;
         if (sqlite3_open(":memory:", &opened) != SQLITE_OK ||
             sqlite3_exec(opened,
-                         "CREATE TABLE StockTable (Index_ID TEXT(255) PRIMARY KEY NOT NULL, "
-                         "Rack TEXT, Box TEXT, Position TEXT, Strain TEXT, Plasmid TEXT, "
-                         "Subunit TEXT, Mutation TEXT, Antibiotic TEXT, Dates_ID DATETIME, "
-                         "Comments MEMO)",
+                         "CREATE TABLE StockTable (Index_ID TEXT(255) COLLATE NOCASE PRIMARY KEY "
+                         "NOT NULL, Rack TEXT COLLATE NOCASE, Box TEXT, Position TEXT, Strain "
+                         "TEXT, Plasmid TEXT, Subunit TEXT, Mutation TEXT, Antibiotic TEXT, "
+                         "Dates_ID DATETIME COLLATE NOCASE, Comments LONGTEXT, Price CURRENCY, "
+                         "Done YESNO NOT NULL ON CONFLICT REPLACE DEFAULT 0)",
                          nullptr, nullptr, nullptr) != SQLITE_OK) {
             std::abort();
         }
+        sqlite3_db_config(opened, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        registerStandIns(opened);
         return opened;
     }();
     return db;
@@ -101,29 +173,6 @@ bool onlySpace(const char* text) {
     return true;
 }
 
-// Whether `input` may hold a form that the translator rewrites: a literal,
-// name or ';' that it changes, or one of the words TRUE, FALSE, TOP, DELETE.
-bool mayBeRewritten(std::string_view input) {
-    if (input.find_first_of("#[]`\";") != std::string_view::npos) {
-        return true;
-    }
-    std::string lower(input);
-    for (char& c : lower) {
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    for (const char* word : {"true", "false", "top", "delete"}) {
-        if (lower.find(word) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::string_view withoutTrailingSpace(std::string_view text) {
-    std::size_t end = text.find_last_not_of(" \t\n\r\f");
-    return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-}
-
 void checkWithSqlite(std::string_view input, const std::string& sql) {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
@@ -147,10 +196,15 @@ void checkWithSqlite(std::string_view input, const std::string& sql) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
     mdblite::Translation t = mdblite::translateAccessSql(input);
+    mdblite::Translation again = mdblite::translateAccessSql(input);
+    if (again.ok != t.ok || again.sql != t.sql || again.sqlstate != t.sqlstate ||
+        again.message != t.message) {
+        broken("translating the same text again gives the same result", input, t.sql);
+    }
     if (!t.ok) {
-        if ((t.sqlstate != "42000" && t.sqlstate != "22007") || t.message.empty() ||
-            !readableUtf8(t.message) || !t.sql.empty()) {
-            broken("a refusal has state 42000 or 22007, a message and no SQL", input,
+        if ((t.sqlstate != "42000" && t.sqlstate != "22007" && t.sqlstate != "HYC00") ||
+            t.message.empty() || !readableUtf8(t.message) || !t.sql.empty()) {
+            broken("a refusal has state 42000, 22007 or HYC00, a message and no SQL", input,
                    t.sqlstate + " " + t.message);
         }
         return 0;
@@ -164,8 +218,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (splitsOrComments(t.sql)) {
         broken("a translation has no ';' or comment outside its quotes", input, t.sql);
     }
-    if (!mayBeRewritten(input) && t.sql != withoutTrailingSpace(input)) {
-        broken("a statement without rewritten forms is kept", input, t.sql);
+    if (t.usesAccessFunctions != callsDriverFunctions(t.sql)) {
+        broken("a translation says whether it calls mdb_* functions", input, t.sql);
     }
     checkWithSqlite(input, t.sql);
     return 0;

@@ -1,0 +1,1 @@
+SELECT Rack & '-' & Box AS Place, UCase(Strain), IIf(IsNull(Dates_ID), 'none', Format(Dates_ID, 'yyyy-mm-dd')) FROM StockTable WHERE Strain LIKE '[A-K]%' AND Nz(Comments) <> '' ORDER BY 1 DESC

@@ -1,0 +1,1 @@
+SELECT s.Rack, Count(*) AS n, Sum(Price) FROM (StockTable AS s INNER JOIN Boxes b ON s.Box = b.Box) LEFT JOIN Racks ON s.Rack = Racks.Rack WHERE s.Dates_ID > DateAdd('m', -1, Now()) AND s.Box IN (SELECT Box FROM Boxes WHERE Shelf = 2) GROUP BY s.Rack HAVING Count(*) > 1 ORDER BY s.Rack

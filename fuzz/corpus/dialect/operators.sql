@@ -1,0 +1,1 @@
+SELECT 7 \ 2, -7 Mod 3, 2 ^ -1, 0.1 + 0.2 * 3, 'x' + NULL, - -3, NOT (1 = 1 Xor 2 <> 2) FROM StockTable WHERE Index_ID BETWEEN 'a' AND 'Z' OR Rack IS NOT NULL

@@ -1,0 +1,1 @@
+SELECT DISTINCT Rack, Box FROM StockTable UNION ALL SELECT Rack, Box FROM Archive ORDER BY 1
