@@ -187,7 +187,9 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-int compareNoCase(std::string_view a, std::string_view b) {
+namespace {
+
+int compareFolded(std::string_view a, std::string_view b) {
     FoldedBytes x(a), y(b);
     for (;;) {
         FoldedBytes::skipCommonAscii(x, y);
@@ -198,6 +200,28 @@ int compareNoCase(std::string_view a, std::string_view b) {
         if (p != q)
             return p < q ? -1 : 1;
     }
+}
+
+} // namespace
+
+int compareNoCase(std::string_view a, std::string_view b) {
+    // Plain ASCII, byte by byte: what nearly every comparison of keys, places
+    // and dates is. The first byte beyond ASCII starts a character in both
+    // texts, since every byte before it was a character of its own.
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < common; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if ((x | y) >= 0x80)
+            return compareFolded(a.substr(i), b.substr(i));
+        if (x != y) {
+            x = asciiLower(x);
+            y = asciiLower(y);
+            if (x != y)
+                return x < y ? -1 : 1;
+        }
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 std::string toUpper(std::string_view text) {
