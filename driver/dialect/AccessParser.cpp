@@ -77,10 +77,10 @@ std::string unquote(std::string_view raw, char close) {
 // Words that end or join clauses; a bare word among them is never a name.
 bool isReservedWord(std::string_view word) {
     static const char* const kReserved[] = {
-        "ALL",    "AND",   "AS",     "ASC",   "BETWEEN", "BY",    "DESC",   "DISTINCT",  "EXCEPT",
-        "EXISTS", "FALSE", "FROM",   "GROUP", "HAVING",  "IN",    "INNER",  "INTERSECT", "INTO",
-        "IS",     "JOIN",  "LIKE",   "LIMIT", "MOD",     "NOT",   "NULL",   "ON",        "OR",
-        "ORDER",  "OUTER", "SELECT", "SET",   "TRUE",    "UNION", "VALUES", "WHERE",     "XOR"};
+        "ALL",    "AND",    "AS",   "ASC",   "BETWEEN", "BY",     "DESC",  "DISTINCT",  "EXCEPT",
+        "EXISTS", "FALSE",  "FROM", "GROUP", "HAVING",  "IN",     "INNER", "INTERSECT", "INTO",
+        "IS",     "JOIN",   "LIKE", "MOD",   "NOT",     "NULL",   "ON",    "OR",        "ORDER",
+        "OUTER",  "SELECT", "SET",  "TRUE",  "UNION",   "VALUES", "WHERE", "XOR"};
     for (const char* reserved : kReserved) {
         if (equalsNoCase(word, reserved)) {
             return true;
@@ -89,9 +89,12 @@ bool isReservedWord(std::string_view word) {
     return false;
 }
 
-// Words that may follow a table in FROM and so are never its alias.
+// Words that may follow a table in FROM and so are never its alias (LIMIT is
+// refused there with a message of its own; elsewhere it names a column, as
+// Access has no such keyword).
 bool endsTableReference(std::string_view word) {
-    return isReservedWord(word) || equalsNoCase(word, "LEFT") || equalsNoCase(word, "RIGHT");
+    return isReservedWord(word) || equalsNoCase(word, "LEFT") || equalsNoCase(word, "RIGHT") ||
+           equalsNoCase(word, "LIMIT");
 }
 
 bool isStatementKeyword(const Token& token) {

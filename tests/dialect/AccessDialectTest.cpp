@@ -250,6 +250,7 @@ const Accepted kExpressions[] = {
     {"SELECT a FROM t UNION ALL SELECT b FROM u ORDER BY 1", "SELECT a FROM t UNION ALL SELECT b FROM u ORDER BY 1 COLLATE NOCASE"},
     {"SELECT [Order], [Group] AS [Key] FROM [Select]", "SELECT \"Order\", \"Group\" AS \"Key\" FROM \"Select\""},
     {"SELECT Action, Plan FROM Temp", "SELECT \"Action\", \"Plan\" FROM \"Temp\""},
+    {"SELECT Limit, Top, Date, Count FROM t WHERE Limit > 5", "SELECT \"Limit\", Top, Date, Count FROM t WHERE \"Limit\" > 5"},
     {"INSERT INTO t (a, b) SELECT x, y FROM u WHERE x = 'k'", "INSERT INTO t (a, b) SELECT x, y FROM u WHERE x = 'k' COLLATE NOCASE"},
     {"INSERT INTO t VALUES (1, 'a'), (2, 'b')", "INSERT INTO t VALUES (1, 'a'), (2, 'b')"},
     {"UPDATE t SET t.a = a + 1 WHERE b LIKE 'x%'", "UPDATE t SET a = mdb_add(a, 1) WHERE mdb_like('x%', b)"},

@@ -115,6 +115,27 @@ TEST_F(ExactNumbers, DescribedWithPrecisionAndScale) {
     EXPECT_EQ(described[2], (std::vector<long>{SQL_DECIMAL, 10, 2}));
 }
 
+// SQLGetTypeInfo offers the exact types with what CREATE TABLE takes.
+TEST_F(ExactNumbers, ListedAmongTheTypes) {
+    std::vector<std::vector<std::string>> listed;
+    for (SQLSMALLINT type : {SQL_NUMERIC, SQL_DECIMAL}) {
+        Statement statement(connection);
+        ASSERT_EQ(SQLGetTypeInfo(statement.handle(), type), SQL_SUCCESS);
+        while (SQLFetch(statement.handle()) == SQL_SUCCESS) {
+            char name[64] = "", size[16] = "", params[64] = "";
+            SQLLEN indicator = 0;
+            SQLGetData(statement.handle(), 1, SQL_C_CHAR, name, sizeof name, &indicator);
+            SQLGetData(statement.handle(), 3, SQL_C_CHAR, size, sizeof size, &indicator);
+            SQLGetData(statement.handle(), 6, SQL_C_CHAR, params, sizeof params, &indicator);
+            listed.push_back({name, size, indicator == SQL_NULL_DATA ? "<NULL>" : params});
+        }
+    }
+    EXPECT_EQ(listed, (std::vector<std::vector<std::string>>{
+                          {"CURRENCY", "15", "<NULL>"},
+                          {"NUMERIC", "15", "precision,scale"},
+                          {"DECIMAL", "15", "precision,scale"}}));
+}
+
 TEST_F(ExactNumbers, FetchedAsSqlNumeric) {
     ASSERT_TRUE(
         run(connection, "INSERT INTO Prices (Item, Price, Amount) VALUES ('n', -2.5, 99999999.99)")

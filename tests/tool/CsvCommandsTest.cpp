@@ -150,6 +150,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 4: the key \"2_1_A1\" is already in the table"},
         RefusalCase{"KeyAlreadyThere", kHeader + "1_1_1,1,1,1,x,,,,,2008-01-01,\r\n",
                     "line 2: the key \"1_1_1\" is already in the table"},
+        // Keys compare without regard to case, as in Access: one place, one item.
+        RefusalCase{"KeyInOtherCase", kHeader + "2_1_a1,2,1,a1,x,,,,,2008-01-01,\r\n" + kGood,
+                    "line 3: the key \"2_1_A1\" is already in the table"},
         RefusalCase{"UnterminatedQuote", kHeader + kGood + "2_1_A3,2,1,A3,\"open,,,,,,\r\n",
                     "line 4: a quoted field is not closed"},
         RefusalCase{"ReplaceIsUndoneToo", kHeader + kGood + "2_1_A3,2,1,A3,x,,,,,2008-13-01,\r\n",
