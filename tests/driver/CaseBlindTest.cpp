@@ -213,7 +213,6 @@ TEST_F(CaseBlindFile, TheProgramsStatementsUseCaseBlindIndexes) {
                                "Mutation", "Antibiotic", "Dates_ID"})
         sqliteExec(db,
                    std::string("CREATE INDEX ix_") + column + " ON StockTable (" + column + ")");
-    sqliteExec(db, "ANALYZE");
     ASSERT_TRUE(SQL_SUCCEEDED(connection.open(db)));
 
     Strings occupancy =
