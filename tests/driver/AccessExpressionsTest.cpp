@@ -214,14 +214,14 @@ const Case kCases[] = {
 };
 // clang-format on
 
-class AccessExpressions : public ::testing::Test {
+class AccessExpressions : public ::testing::TestWithParam<Layout> {
 protected:
     void SetUp() override {
         createStockDatabase(
             db,
             {stockRow("R1", "B2", "P3", "2008-12-21 14:30:00", "K12", std::string("glycerol")),
              stockRow("R1", "B2", "P4", std::nullopt, "DH5a")},
-            Layout::Tool);
+            GetParam());
         ASSERT_TRUE(SQL_SUCCEEDED(connection.open(db)));
     }
 
@@ -240,14 +240,14 @@ protected:
     Connection connection;
 };
 
-TEST_F(AccessExpressions, GiveAccessResults) {
+TEST_P(AccessExpressions, GiveAccessResults) {
     for (const Case& c : kCases)
         EXPECT_EQ(value(c.expression), c.result) << c.expression;
 }
 
 // The message of an error Access raises names it, without the state prefix
 // that carries the SQLSTATE through SQLite.
-TEST_F(AccessExpressions, ErrorsNameTheirCause) {
+TEST_P(AccessExpressions, ErrorsNameTheirCause) {
     Outcome outcome = run(connection, "SELECT CInt(40000)");
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.state(), "22003");
@@ -267,7 +267,7 @@ std::string localText(std::time_t when, const char* format) {
 }
 
 // Now, Date and Time give the local clock, within the second the call takes.
-TEST_F(AccessExpressions, NowDateAndTimeAreLocal) {
+TEST_P(AccessExpressions, NowDateAndTimeAreLocal) {
     std::time_t before = std::time(nullptr);
     std::string now = value("Now()");
     std::string date = value("Date()");
@@ -286,7 +286,7 @@ TEST_F(AccessExpressions, NowDateAndTimeAreLocal) {
 }
 
 // Expressions over the columns of a table, as in a client's report query.
-TEST_F(AccessExpressions, WorkOnTheValuesOfATable) {
+TEST_P(AccessExpressions, WorkOnTheValuesOfATable) {
     Outcome outcome =
         run(connection,
             "SELECT Rack & '/' & Box & '/' & Position AS Place, UCase(Strain), Len(Comments), "
@@ -313,7 +313,7 @@ TEST_F(AccessExpressions, WorkOnTheValuesOfATable) {
 }
 
 // An aggregate over the rows, and Access's First and Last.
-TEST_F(AccessExpressions, AggregatesGiveAccessResults) {
+TEST_P(AccessExpressions, AggregatesGiveAccessResults) {
     Outcome outcome = run(connection, "SELECT Count(*), Count(Dates_ID), First(Strain), "
                                       "Last(Strain), Min(Strain), Max(Dates_ID) FROM StockTable");
     ASSERT_TRUE(outcome.ok()) << outcome.message();
@@ -326,5 +326,11 @@ TEST_F(AccessExpressions, AggregatesGiveAccessResults) {
     ASSERT_TRUE(single.ok()) << single.message();
     EXPECT_EQ(single.rows, (Rows{{std::nullopt, "0"}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, AccessExpressions,
+                         ::testing::Values(Layout::Tool, Layout::Released), [](const auto& info) {
+                             return info.param == Layout::Tool ? std::string("ToolMade")
+                                                               : std::string("Released");
+                         });
 
 } // namespace
