@@ -7,6 +7,7 @@
 #include "UnicodeCase.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -651,12 +652,10 @@ void fnCSng(sqlite3_context* ctx, int, Args a) {
     // The single nearest the number, as the shortest decimal that reads back as it.
     float single = static_cast<float>(n);
     char text[32];
-    for (int precision = 6; precision <= 9; ++precision) {
-        std::snprintf(text, sizeof text, "%.*g", precision, static_cast<double>(single));
-        if (std::strtof(text, nullptr) == single)
-            break;
-    }
-    resultNumber(ctx, std::strtod(text, nullptr), "CSng");
+    std::to_chars_result written = std::to_chars(text, text + sizeof text, single);
+    double widened = 0;
+    readDouble(std::string_view(text, static_cast<std::size_t>(written.ptr - text)), widened);
+    resultNumber(ctx, widened, "CSng");
 }
 
 void fnCCur(sqlite3_context* ctx, int, Args a) {
@@ -1614,9 +1613,9 @@ void spreadFinal(sqlite3_context* ctx, bool sample, bool root) {
     double variance = state->squares / static_cast<double>(sample ? n - 1 : n);
     double value = root ? std::sqrt(variance) : variance;
     // Fifteen significant digits, as Access shows a Double.
-    char text[40];
-    std::snprintf(text, sizeof text, "%.15g", value);
-    resultNumber(ctx, std::strtod(text, nullptr), "StDev");
+    double shown = value;
+    readDouble(doubleText(value, 15), shown);
+    resultNumber(ctx, shown, "StDev");
 }
 
 void aggStDevFinal(sqlite3_context* ctx) {

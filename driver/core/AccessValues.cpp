@@ -770,14 +770,9 @@ int weekOfYear(const DateTime& dt, int firstDay) {
 std::string numberText(double value) {
     if (value == 0)
         return "0";
-    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.0f", value);
-        return text;
-    }
-    char text[40];
-    std::snprintf(text, sizeof text, "%.15g", value);
-    std::string out = text;
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return std::to_string(static_cast<long long>(value));
+    std::string out = doubleText(value, 15);
     std::size_t e = out.find('e');
     if (e == std::string::npos)
         return out;
@@ -804,10 +799,8 @@ std::optional<double> readNumberText(std::string_view text) {
     for (char c : body)
         if (c != ',')
             plain += c;
-    char* stop = nullptr;
-    double v = std::strtod(plain.c_str(), &stop);
-    if (plain.empty() || *stop != '\0' || !std::isfinite(v) ||
-        plain.find_first_of("xXnNiI") != std::string::npos)
+    double v = 0;
+    if (!readDouble(plain, v) || !std::isfinite(v))
         return std::nullopt;
     return v;
 }
@@ -866,7 +859,14 @@ double valOf(std::string_view text) {
             break;
         }
     }
-    double v = std::strtod(compact.c_str(), nullptr);
+    // What is left may end in a sign or a point alone ("-", "5."), which counts as 0 or as the
+    // digits.
+    while (!compact.empty() &&
+           (compact.back() == '.' || compact.back() == '-' || compact.back() == '+'))
+        compact.pop_back();
+    double v = 0;
+    if (!readDouble(compact, v))
+        return 0;
     return std::isfinite(v) ? v : 0;
 }
 

@@ -1,9 +1,8 @@
 // Exact decimals; see Decimal.h.
 #include "Decimal.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 namespace mdblite {
@@ -70,13 +69,7 @@ bool Decimal::fromDouble(double value, Decimal& out) {
         out = Decimal{};
         return true;
     }
-    char text[40];
-    for (int precision = 15; precision <= 17; ++precision) {
-        std::snprintf(text, sizeof text, "%.*e", precision - 1, value);
-        if (std::strtod(text, nullptr) == value)
-            break;
-    }
-    return fromText(text, out);
+    return fromText(doubleText(value), out);
 }
 
 Decimal Decimal::fromInteger(std::int64_t value) {
@@ -158,7 +151,9 @@ bool Decimal::fromText(std::string_view text, Decimal& out) {
 double Decimal::toDouble() const {
     std::string text = digits < 0 ? "-" : "";
     text += digitsOf(digits) + "e" + std::to_string(-scale);
-    return std::strtod(text.c_str(), nullptr);
+    double value = 0;
+    readDouble(text, value);
+    return value;
 }
 
 std::string Decimal::toText(int minScale) const {
@@ -166,9 +161,7 @@ std::string Decimal::toText(int minScale) const {
     if (d.scale < 0) {
         Int128 scaled;
         if (!scaleUp(d.digits, -d.scale, scaled)) {
-            char text[48];
-            std::snprintf(text, sizeof text, "%.17g", toDouble());
-            return text;
+            return doubleText(toDouble());
         }
         d.digits = scaled;
         d.scale = 0;
@@ -311,6 +304,22 @@ int compareDecimals(const Decimal& a, const Decimal& b) {
         return p < q ? -1 : p > q ? 1 : 0;
     }
     return x < y ? -1 : x > y ? 1 : 0;
+}
+
+std::string doubleText(double value, int significant) {
+    char text[64];
+    std::to_chars_result written = significant > 0
+                                       ? std::to_chars(text, text + sizeof text, value,
+                                                       std::chars_format::general, significant)
+                                       : std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
+}
+
+bool readDouble(std::string_view text, double& out) {
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), out);
+    return read.ec == std::errc() && read.ptr == text.data() + text.size();
 }
 
 } // namespace mdblite

@@ -1,9 +1,10 @@
 // Exact decimal numbers for CURRENCY and DECIMAL values and for the driver's
-// arithmetic. A database file keeps such values as SQLite numbers (an
-// integer, or a double holding at most 15 significant digits), so that the
-// plain sqlite3 shell shows and compares them as numbers; every double
-// stands for the shortest decimal that reads back as it (0.1 is 0.1), and
-// arithmetic on those decimals is exact, so ten times 0.1 adds up to 1.
+// arithmetic, and locale-independent number texts (the driver runs inside
+// clients that may set a locale with a decimal comma). A database file keeps such values as SQLite
+// numbers (an integer, or a double holding at most 15 significant digits), so that the plain
+// sqlite3 shell shows and compares them as numbers; every double stands for the shortest decimal
+// that reads back as it (0.1 is 0.1), and arithmetic on those decimals is exact, so ten times 0.1
+// adds up to 1.
 #pragma once
 
 #include <cstdint>
@@ -50,5 +51,12 @@ bool multiplyDecimals(const Decimal& a, const Decimal& b, Decimal& out);
 bool divideDecimals(const Decimal& a, const Decimal& b, Decimal& out);
 
 int compareDecimals(const Decimal& a, const Decimal& b);
+
+// A number's text and back in the C locale, whatever locale the client set:
+// `significant` digits in %g style ("1e+20", "0.25"), or the shortest text
+// that reads back as the value when `significant` is 0.
+std::string doubleText(double value, int significant = 0);
+// Reads the whole of `text` as a double ("1.5", "-2e3"); false otherwise.
+bool readDouble(std::string_view text, double& out);
 
 } // namespace mdblite
