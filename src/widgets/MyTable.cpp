@@ -224,7 +224,8 @@ void MyTable::drawCell(int row, int col, int x, int y, int w, int h) {
     fl_color(row_selected(row) ? selection_color() : FL_WHITE);
     fl_rectf(x, y, w, h);
     fl_color(FL_BLACK);
-    fl_draw(cellText(row, col).c_str(), x + 2, y, w, h, FL_ALIGN_LEFT, nullptr, 1);
+    // Shown as stored: an '@' (an e-mail address) is text, not a symbol.
+    fl_draw(cellText(row, col).c_str(), x + 2, y, w, h, FL_ALIGN_LEFT, nullptr, 0);
     fl_color(FL_LIGHT2);
     fl_rect(x, y, w, h);
     fl_pop_clip();

@@ -103,8 +103,9 @@ void SingleInput::drawHeader(int col, int x, int y, int w, int h) {
     fl_draw_box(FL_THIN_UP_BOX, x, y, w, h, col_header_color());
     fl_color(FL_BLACK);
     const bool named = col >= 0 && col < static_cast<int>(appState.columnNames.size());
+    // Names are shown as they are: an '@' in one is no symbol.
     fl_draw(named ? appState.columnNames[col].c_str() : "", x, y, w, h, FL_ALIGN_CENTER, nullptr,
-            1);
+            0);
     fl_pop_clip();
     col_header_color(kLaterHeaderColor);
 }
@@ -117,10 +118,15 @@ void SingleInput::drawCell(int row, int col, int x, int y, int w, int h) {
     fl_push_clip(x, y, w, h);
     fl_draw_box(FL_THIN_UP_BOX, x, y, w, h, selected ? FL_YELLOW : FL_WHITE);
     fl_pop_clip();
-    fl_push_clip(x + 3, y + 3, w - 6, h - 6);
+    // The text keeps a margin at the sides but uses the row's whole height
+    // inside the box's border: a 12-point line with its descenders (the
+    // underscores of a key) needs more than the 13 pixels a margin of 3 at
+    // the top and the bottom would leave.  It is shown as stored, an '@' in
+    // an e-mail address included, never read as a symbol.
+    fl_push_clip(x + 3, y + 1, w - 6, h - 2);
     fl_color(FL_BLACK);
     fl_font(FL_HELVETICA, 12);
-    fl_draw(getCell(row, col).c_str(), x + 3, y + 3, w - 6, h - 6, FL_ALIGN_LEFT, nullptr, 1);
+    fl_draw(getCell(row, col).c_str(), x + 3, y, w - 6, h, FL_ALIGN_LEFT, nullptr, 0);
     fl_pop_clip();
 }
 

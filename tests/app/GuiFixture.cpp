@@ -1,6 +1,7 @@
 // Event helpers for the window tests.
 #include "GuiFixture.h"
 
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 
 #include <unistd.h>
@@ -85,6 +86,48 @@ Point cellCenter(Fl_Table* table, int row, int col) {
 
 Point headerCenter(Fl_Table* table, int col) {
     return centerOf(table, Fl_Table::CONTEXT_COL_HEADER, 0, col);
+}
+
+Rect cellRect(Fl_Table* table, int row, int col) {
+    Rect r{0, 0, 0, 0};
+    auto findCell = &TableProbe::find_cell;
+    (table->*findCell)(row < 0 ? Fl_Table::CONTEXT_COL_HEADER : Fl_Table::CONTEXT_CELL,
+                       row < 0 ? 0 : row, col, r.x, r.y, r.w, r.h);
+    return r;
+}
+
+Pixels::Pixels(Fl_Window* window, Rect area) : area_(area) {
+    window->make_current();
+    XSync(fl_display, False);
+    uchar* read = fl_read_image(nullptr, area.x, area.y, area.w, area.h);
+    if (read != nullptr)
+        rgb_.assign(read, read + 3 * area.w * area.h);
+    delete[] read;
+}
+
+bool Pixels::dark(int x, int y) const {
+    const int col = x - area_.x;
+    const int row = y - area_.y;
+    if (rgb_.empty() || col < 0 || row < 0 || col >= area_.w || row >= area_.h)
+        return false;
+    const unsigned char* p = &rgb_[3 * (row * area_.w + col)];
+    return p[0] < 100 && p[1] < 100 && p[2] < 100;
+}
+
+int Pixels::darkCount() const {
+    int count = 0;
+    for (int y = area_.y; y < area_.y + area_.h; ++y)
+        for (int x = area_.x; x < area_.x + area_.w; ++x)
+            count += dark(x, y) ? 1 : 0;
+    return count;
+}
+
+int Pixels::rightmostDark() const {
+    for (int x = area_.x + area_.w - 1; x >= area_.x; --x)
+        for (int y = area_.y; y < area_.y + area_.h; ++y)
+            if (dark(x, y))
+                return x;
+    return -1;
 }
 
 void press(Fl_Window* window, Point at, int button, int clicks) {

@@ -57,6 +57,28 @@ struct Point {
 Point cellCenter(Fl_Table* table, int row, int col);
 Point headerCenter(Fl_Table* table, int col);
 
+// A cell's rectangle (row -1: the column header's), in window coordinates.
+struct Rect {
+    int x, y, w, h;
+};
+Rect cellRect(Fl_Table* table, int row, int col);
+
+// The pixels of `area` of a shown window as the screen holds them, read
+// back from the X server: what the user sees.
+class Pixels {
+public:
+    Pixels(Fl_Window* window, Rect area);
+    // True for a pixel drawn in a dark colour (text is black here).
+    bool dark(int x, int y) const; // window coordinates
+    int darkCount() const;
+    // The rightmost column with a dark pixel, or -1.
+    int rightmostDark() const;
+
+private:
+    Rect area_;
+    std::vector<unsigned char> rgb_;
+};
+
 // Mouse button `button` pressed at (x, y) of `window`; `clicks` is the count
 // of earlier clicks in a multi-click (1 for the second click of a double).
 void press(Fl_Window* window, Point at, int button = 1, int clicks = 0);
