@@ -69,6 +69,8 @@ void MyTable::clearRows() {
     spareRows.insert(spareRows.end(), std::make_move_iterator(rowData.begin()),
                      std::make_move_iterator(rowData.end()));
     rowData.clear();
+    sortColumn = -1;
+    sortDescending = 0;
 }
 
 void MyTable::addRow(const std::vector<std::string>& texts) {
@@ -144,19 +146,36 @@ void MyTable::fitColumnWidths(int pad) {
 }
 
 void MyTable::sortByColumn(int column, int descending) {
-    auto key = [column](const ResultRow& row) -> const std::string& {
-        if (column < 0 || column >= static_cast<int>(row.texts.size()))
+    auto key = [&](int row) -> const std::string& {
+        const std::vector<std::string>& texts = rowData[row].texts;
+        if (column < 0 || column >= static_cast<int>(texts.size()))
             return kEmptyText;
-        return row.texts[column];
+        return texts[column];
     };
-    // std::string compares through char_traits<char>, which orders bytes as
-    // unsigned characters, as strcmp does.
+    // The rows are sorted by their positions, so that the highlight can
+    // follow its record.  std::string compares through char_traits<char>,
+    // which orders bytes as unsigned characters, as strcmp does.
+    std::vector<int> order(rowData.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
     if (descending == 1)
-        std::sort(rowData.begin(), rowData.end(),
-                  [&](const ResultRow& a, const ResultRow& b) { return key(b) < key(a); });
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return key(b) < key(a); });
     else
-        std::sort(rowData.begin(), rowData.end(),
-                  [&](const ResultRow& a, const ResultRow& b) { return key(a) < key(b); });
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+
+    const int shown = std::min(rows(), dataRowCount());
+    std::vector<char> highlighted(order.size(), 0);
+    for (int r = 0; r < shown; ++r)
+        highlighted[r] = row_selected(r) > 0;
+    std::vector<ResultRow> sorted;
+    sorted.reserve(rowData.size());
+    for (int from : order)
+        sorted.push_back(std::move(rowData[from]));
+    rowData.swap(sorted);
+    for (int r = 0; r < shown; ++r) {
+        if (highlighted[order[r]] != (row_selected(r) > 0))
+            select_row(r, highlighted[order[r]]);
+    }
     redraw();
 }
 

@@ -25,7 +25,9 @@ public:
     MyTable(int x, int y, int w, int h, const char* label = nullptr);
     ~MyTable() override;
 
-    // Removes every stored row; rows() and cols() are left alone.
+    // Removes every stored row; rows() and cols() are left alone.  The rows
+    // that come next are in the database's order, so no column counts as
+    // sorted any more (the header's arrow goes).
     void clearRows();
     // Appends a row holding copies of `texts`.
     void addRow(const std::vector<std::string>& texts);
@@ -44,14 +46,15 @@ public:
     // needed, from the measured texts (pad + width), then a redraw.
     void fitColumnWidths(int pad);
     // Reorders the stored rows by the texts of `column`, compared byte by
-    // byte as unsigned characters; descending when `descending` is 1.
+    // byte as unsigned characters; descending when `descending` is 1.  A
+    // highlighted row stays highlighted at the place its record moves to.
     void sortByColumn(int column, int descending);
     // The stored text at (row, col), or the empty text outside the store.
     const std::string& cellText(int row, int col) const;
 
     std::vector<ResultRow> rowData;
     int sortDescending = 0; // 0 ascending, 1 descending
-    int sortColumn = -1;    // -1: never sorted
+    int sortColumn = -1;    // -1: the rows are in no column's order
 
 protected:
     void draw_cell(TableContext context, int row, int col, int x, int y, int w, int h) override;

@@ -168,20 +168,58 @@ TEST_F(WindowsTest, ReleaseOverACellLoadsTheRecord) {
     EXPECT_EQ(edit->getCell(0, 0), "k3");
 }
 
-TEST_F(WindowsTest, ListingAfterASortKeepsTheArrowAndDropsTheSelection) {
+// The arrow shows a sort only while the rows stand in its order: a new
+// listing comes in the database's order, so the arrow goes, and the next
+// click on that header sorts ascending again.
+TEST_F(WindowsTest, ListingAfterASortDropsTheArrowAndTheSelection) {
     showMain();
     MyTable* table = appState.mainTable;
     appState.columnNames = {"Index_ID", "Rack"};
     list(table, {{"k1", "b"}, {"k2", "a"}});
     Fl_Window* window = appState.mainWindow;
     gui::click(window, gui::headerCenter(table, 1));
+    EXPECT_EQ(table->sortColumn, 1);
     gui::click(window, gui::cellCenter(table, 0, 0));
     EXPECT_TRUE(table->row_selected(0));
     list(table, {{"k1", "b"}, {"k2", "a"}});
     EXPECT_FALSE(table->row_selected(0));
     EXPECT_EQ(column(table, 1), (std::vector<std::string>{"b", "a"})); // unsorted again
+    EXPECT_EQ(table->sortColumn, -1);                                  // no arrow
     gui::click(window, gui::headerCenter(table, 1));
-    EXPECT_EQ(table->sortDescending, 1); // the next click on that header: descending
+    EXPECT_EQ(table->sortColumn, 1);
+    EXPECT_EQ(table->sortDescending, 0); // a fresh sort: ascending
+    EXPECT_EQ(column(table, 1), (std::vector<std::string>{"a", "b"}));
+}
+
+// The highlighted row is the record the user clicked, wherever a sort puts
+// it; the other rows stay plain.
+TEST_F(WindowsTest, TheHighlightFollowsItsRecordThroughSorts) {
+    showMain();
+    MyTable* table = appState.mainTable;
+    appState.columnNames = {"Index_ID", "Rack"};
+    list(table, {{"k1", "c"}, {"k2", "a"}, {"k3", "d"}, {"k4", "b"}});
+    Fl_Window* window = appState.mainWindow;
+    gui::click(window, gui::cellCenter(table, 0, 0)); // k1
+    auto highlighted = [table] {
+        std::vector<std::string> keys;
+        for (int r = 0; r < table->rows(); ++r) {
+            if (table->row_selected(r))
+                keys.push_back(table->cellText(r, 0));
+        }
+        return keys;
+    };
+    ASSERT_EQ(highlighted(), std::vector<std::string>{"k1"});
+    gui::click(window, gui::headerCenter(table, 1)); // a b c d: k1 third
+    EXPECT_EQ(column(table, 0), (std::vector<std::string>{"k2", "k4", "k1", "k3"}));
+    EXPECT_EQ(highlighted(), std::vector<std::string>{"k1"});
+    EXPECT_TRUE(table->row_selected(2));
+    gui::click(window, gui::headerCenter(table, 1)); // descending: k1 second
+    EXPECT_EQ(highlighted(), std::vector<std::string>{"k1"});
+    EXPECT_TRUE(table->row_selected(1));
+    gui::click(window, gui::cellCenter(table, 3, 0)); // k2, last now
+    gui::click(window, gui::headerCenter(table, 0));  // by key: k2 second
+    EXPECT_EQ(highlighted(), std::vector<std::string>{"k2"});
+    EXPECT_TRUE(table->row_selected(1));
 }
 
 TEST_F(WindowsTest, FitColumnWidths) {
