@@ -60,6 +60,16 @@ struct ApplicationState {
 
     // Set as Template / Use Template.
     std::vector<std::string> templateRow = std::vector<std::string>(25);
+
+    // The Dates_ID of the stored record in the edit row, whose date cell
+    // shows only the date: while the cell still shows `date`, a save writes
+    // the value back with its `timeOfDay` (" 14:30:00").  Both empty when
+    // the edit row holds no record with a time of day.
+    struct StoredDate {
+        std::string date;
+        std::string timeOfDay;
+    };
+    StoredDate editRowStoredDate;
 };
 
 extern ApplicationState appState;

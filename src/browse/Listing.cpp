@@ -17,8 +17,10 @@
 
 namespace {
 
-const ListingTexts kListingTexts = {"Error SQLExecDirect()\nin checkState()",
-                                    "Error in the SELECT DISTINCT quary\nin checkState()"};
+const ListingTexts kListingTexts = {
+    "Error SQLExecDirect()\nin checkState()", "Error in the SELECT DISTINCT quary\nin checkState()",
+    "Error SQLFetch()\nin checkState()\nThe list is incomplete: it shows only the records\nread "
+    "before the error"};
 
 // One term per selector before the first caption "None" whose chosen item
 // is past "*".

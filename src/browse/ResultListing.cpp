@@ -10,6 +10,7 @@
 
 #include <FL/Fl.H>
 
+#include <algorithm>
 #include <utility>
 
 void emptyResultTable() {
@@ -58,25 +59,35 @@ bool listRows(DbConnection& connection, const std::string& statementText,
         showError(texts.noColumns);
         return false;
     }
+    FetchResult fetched = FetchResult::End;
     {
-        ResultColumns result(statement, columns);
+        ResultColumns result(connection, columns);
         const int dateColumn = resultDateColumn(columns);
-        while (result.fetch()) {
+        while ((fetched = result.fetch()) == FetchResult::Row) {
             // The texts go straight from the fetch buffers into the table's
             // row storage: a large listing spends its time in the database,
             // not in copies and allocations here.
-            std::vector<std::string>& texts = appState.mainTable->appendRow();
-            texts.resize(columns);
+            ResultRow& row = appState.mainTable->appendRow();
+            std::vector<std::string>& cells = row.texts;
+            cells.resize(columns);
             for (int i = 0; i < columns; ++i) {
                 std::string_view text = result.view(i); // empty for NULL
-                if (i == dateColumn)
+                if (i == dateColumn) {
+                    const std::string_view time = timeOfDayPart(text);
+                    if (!time.empty()) // appendRow gives a row without one
+                        row.storedTimeOfDay.assign(time.data(), time.size());
                     text = text.substr(0, 10); // the date of a Date/Time value
-                texts[i].assign(text.data(), text.size());
+                }
+                cells[i].assign(text.data(), text.size());
             }
         }
     }
     closeConnection(connection, true);
     shapeResultTable();
     Fl::check();
+    if (fetched == FetchResult::Failed) {
+        showError(texts.fetchFailed);
+        return false;
+    }
     return true;
 }

@@ -15,10 +15,12 @@ void emptyResultTable();
 struct ListingTexts {
     std::string executeFailed; // "Error SQLExecDirect()\nin checkState()"
     std::string noColumns;     // "Error in the SELECT DISTINCT quary\nin checkState()"
+    std::string fetchFailed;   // the rows stopped early: the list is incomplete
 };
 
 // Executes `statement` on the open connection and lists its rows in the
 // result table, then releases the connection (cursor first) and shapes the
 // table.  On a failure it releases the connection, shows the alert and
-// returns false.
+// returns false; when the rows stopped early on an error, the rows read so
+// far are listed before the alert.
 bool listRows(DbConnection& connection, const std::string& statement, const ListingTexts& texts);

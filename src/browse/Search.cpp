@@ -14,8 +14,10 @@
 
 namespace {
 
-const ListingTexts kSearchTexts = {"Error SQLExecDirect()\nin search_cb()",
-                                   "Error in the SELECT DISTINCT quary\nin search_cb()"};
+const ListingTexts kSearchTexts = {
+    "Error SQLExecDirect()\nin search_cb()", "Error in the SELECT DISTINCT quary\nin search_cb()",
+    "Error SQLFetch()\nin search_cb()\nThe list is incomplete: it shows only the records\nread "
+    "before the error"};
 
 const char* const kNoSearchColumn = "Error!\nThere is no column to search in\nin search_cb()";
 

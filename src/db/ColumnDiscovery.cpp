@@ -18,6 +18,9 @@ namespace {
 
 const char* const kColumnsFailure =
     "SQLColumns(Retrieve a list of columns in the StockTable) \nError, in the set_column_names";
+const char* const kColumnsIncomplete =
+    "Error SQLFetch()\nin the set_column_names\nThe list of columns in the StockTable is "
+    "incomplete:\nit holds only the columns read before the error";
 
 // The COLUMN_NAME buffer: a name longer than 63 bytes arrives cut.
 constexpr int kNameBufferSize = 64;
@@ -50,7 +53,8 @@ void set_column_names(const std::string& path) {
 
     appState.searchFieldChoice->clear();
     int count = 0;
-    while (succeeded(SQLFetch(statement))) {
+    SQLRETURN fetched;
+    while (succeeded(fetched = SQLFetch(statement))) {
         const std::string columnName = nameIndicator == SQL_NULL_DATA
                                            ? std::string()
                                            : std::string(name, strnlen(name, sizeof name));
@@ -64,6 +68,8 @@ void set_column_names(const std::string& path) {
     SQLFreeStmt(statement, SQL_UNBIND);
     closeConnection(*connection, false);
     Fl::check();
+    if (fetched != SQL_NO_DATA)
+        showError(kColumnsIncomplete);
 }
 
 void set_selector_labels() {

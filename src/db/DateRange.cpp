@@ -27,8 +27,8 @@ bool readBound(DbConnection& connection, const char* statementText, Fl_Input& fi
         return false;
     }
     {
-        ResultColumns result(statement, columns);
-        while (result.fetch()) {
+        ResultColumns result(connection, columns);
+        while (result.fetch() == FetchResult::Row) {
             for (int i = 0; i < result.count(); ++i) {
                 if (!result.isNull(i))
                     field.value(datePart(result.text(i)).c_str());

@@ -15,15 +15,23 @@
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Output.H>
 
-#include <cstring>
+#include <string>
 
 namespace {
 
-enum class Outcome { Done, Failed };
-
-// Fills selector k from its column.  On failure the alert has been shown
+// Done: the selector holds every value.  Failed: the alert has been shown
 // (while the connection is still open, as the user reads it before the
 // release) or, when the diagnostics could not be read, nothing is shown.
+// Incomplete: the values stopped early on an error; the selector holds the
+// ones read, and the alert is the caller's to show after the release.
+enum class Outcome { Done, Failed, Incomplete };
+
+std::string incompleteValues(const std::string& column) {
+    return "Error SQLFetch()\nin SELECT DISTINCT\nThe list of " + column +
+           " values is incomplete: it offers only\nthe values read before the error";
+}
+
+// Fills selector k from its column.
 Outcome fillSelector(DbConnection& connection, int k) {
     Fl_Choice& selector = *appState.selectors[k];
     const std::string statementText =
@@ -44,9 +52,10 @@ Outcome fillSelector(DbConnection& connection, int k) {
         showError("Error in the SELECT DISTINCT quary\n");
         return Outcome::Failed;
     }
+    FetchResult fetched = FetchResult::End;
     {
-        ResultColumns result(statement, columns);
-        while (result.fetch()) {
+        ResultColumns result(connection, columns);
+        while ((fetched = result.fetch()) == FetchResult::Row) {
             for (int i = 0; i < result.count(); ++i) {
                 if (!result.isNull(i))
                     addMenuValue(selector, result.text(i));
@@ -55,6 +64,8 @@ Outcome fillSelector(DbConnection& connection, int k) {
     }
     SQLFreeStmt(statement, SQL_CLOSE);
     selector.value(0);
+    if (fetched == FetchResult::Failed)
+        return Outcome::Incomplete;
     Fl::check();
     return Outcome::Done;
 }
@@ -66,10 +77,17 @@ void set_selectors(const std::string& path) {
     if (!connection)
         return;
     for (int k = 0; k < kSelectorCount; ++k) {
-        if (std::strcmp(appState.selectorCaptions[k]->value(), "None") == 0)
+        const std::string caption = appState.selectorCaptions[k]->value();
+        if (caption == "None")
             break;
-        if (fillSelector(*connection, k) == Outcome::Failed) {
+        const Outcome outcome = fillSelector(*connection, k);
+        if (outcome == Outcome::Failed) {
             closeConnection(*connection, false);
+            return;
+        }
+        if (outcome == Outcome::Incomplete) {
+            closeConnection(*connection, false);
+            showError(incompleteValues(caption));
             return;
         }
     }

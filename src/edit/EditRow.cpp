@@ -4,33 +4,53 @@
 #include "edit/EditRow.h"
 
 #include "app/ApplicationState.h"
+#include "db/ResultColumns.h"
 #include "widgets/MyTable.h"
 #include "widgets/SingleInput.h"
 
 #include <iostream>
 
 namespace {
+
 int resultColumnCount() {
     return appState.mainTable->dataColumnCount();
 }
+
+// Texts typed into a cell and not yet committed belong to the row that is
+// about to be replaced; they must not land in the new one.
+SingleInput& editTableWithoutOpenEdit() {
+    SingleInput& edit = *appState.editTable;
+    edit.cancelEdit();
+    return edit;
+}
+
 } // namespace
 
-void loadEditRow(const std::vector<std::string>& record) {
+void loadEditRow(const std::vector<std::string>& record, const std::string& storedTimeOfDay) {
     const int n = resultColumnCount();
-    SingleInput* edit = appState.editTable;
+    SingleInput& edit = editTableWithoutOpenEdit();
     for (int c = 0; c < n; ++c)
-        edit->setCell(0, c, c < static_cast<int>(record.size()) ? record[c] : std::string());
-    edit->cols(n); // stores an open edit over the texts just loaded
-    edit->copyColumnWidths(*appState.mainTable);
+        edit.setCell(0, c, c < static_cast<int>(record.size()) ? record[c] : std::string());
+    edit.cols(n);
+    edit.copyColumnWidths(*appState.mainTable);
+
+    const int date = dateColumnIndex(appState.columnNames);
+    ApplicationState::StoredDate stored;
+    if (!storedTimeOfDay.empty() && date >= 0 && date < static_cast<int>(record.size()))
+        stored = {record[date], storedTimeOfDay};
+    appState.editRowStoredDate = stored;
 }
 
 void newItem() {
     const int n = resultColumnCount();
-    SingleInput* edit = appState.editTable;
-    for (int c = 0; c < n; ++c)
-        edit->setCell(0, c, std::string());
-    edit->cols(n);
-    edit->copyColumnWidths(*appState.mainTable);
+    SingleInput& edit = editTableWithoutOpenEdit();
+    // Every cell, not only the n shown: no text of an earlier record may
+    // stay behind in the row (a failed open leaves n at 0).
+    for (int c = 0; c < SingleInput::kGridColumns; ++c)
+        edit.setCell(0, c, std::string());
+    edit.cols(n);
+    edit.copyColumnWidths(*appState.mainTable);
+    appState.editRowStoredDate = {};
 }
 
 void setAsTemplate() {
@@ -43,12 +63,13 @@ void setAsTemplate() {
 
 void useTemplate() {
     const int n = resultColumnCount();
-    SingleInput* edit = appState.editTable;
+    SingleInput& edit = editTableWithoutOpenEdit();
     const std::vector<std::string>& kept = appState.templateRow;
     for (int c = 0; c < n; ++c) {
         const std::string text = c < static_cast<int>(kept.size()) ? kept[c] : std::string();
         std::cout << text << std::endl;
-        edit->setCell(0, c, text);
+        edit.setCell(0, c, text);
     }
-    edit->cols(n);
+    edit.cols(n);
+    appState.editRowStoredDate = {};
 }

@@ -5,7 +5,17 @@
 #include <string>
 #include <vector>
 
-void loadEditRow(const std::vector<std::string>& record);
+// The edit row := `record` (one text per column), the column count and
+// widths those of the result table.  `storedTimeOfDay` is what the stored
+// Dates_ID holds after the date that the record shows (" 14:30:00"), kept
+// for the save; empty when there is none.  An edit still open in the edit
+// row is discarded: its text belongs to the record being replaced.
+void loadEditRow(const std::vector<std::string>& record,
+                 const std::string& storedTimeOfDay = std::string());
+// The edit row := empty texts; an edit still open is discarded.
 void newItem();
+// templateRow := the edit row's texts but its key; the edit row is unchanged.
 void setAsTemplate();
+// The edit row := templateRow, each text also written to standard output;
+// an edit still open is discarded.
 void useTemplate();

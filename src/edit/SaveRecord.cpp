@@ -50,17 +50,30 @@ std::vector<std::string> workingRow(int n) {
     return row;
 }
 
-// True when another record than `oldKey` holds the place the occupancy
-// query asked for.
-bool placeTaken(SQLHSTMT statement, int columns, const std::string& oldKey) {
-    ResultColumns result(statement, columns);
-    while (result.fetch()) {
+enum class Place { Free, Taken, Unknown };
+
+// Whether another record than `oldKey` holds the place the occupancy query
+// asked for; Unknown when its rows could not all be read.
+Place placeOccupancy(const DbConnection& connection, int columns, const std::string& oldKey) {
+    ResultColumns result(connection, columns);
+    FetchResult fetched;
+    while ((fetched = result.fetch()) == FetchResult::Row) {
         if (result.isNull(0))
             continue;
         if (oldKey.empty() || result.text(0) != oldKey)
-            return true;
+            return Place::Taken;
     }
-    return false;
+    return fetched == FetchResult::Failed ? Place::Unknown : Place::Free;
+}
+
+// The value written for the date column: the cell's text, or, while the
+// cell still shows the stored date of the loaded record, that date with its
+// stored time of day, so that an unchanged date is written back as stored.
+std::string dateToWrite(const std::string& cell) {
+    const ApplicationState::StoredDate& stored = appState.editRowStoredDate;
+    if (!stored.timeOfDay.empty() && cell == stored.date)
+        return cell + stored.timeOfDay;
+    return cell;
 }
 
 } // namespace
@@ -115,24 +128,22 @@ void updateItem() {
         return;
     }
     progress("update 09");
-    if (placeTaken(statement, k, oldKey)) {
+    const Place place = placeOccupancy(*connection, k, oldKey);
+    if (place != Place::Free) {
         closeConnection(*connection, true);
-        showError(kPlaceTaken);
+        showError(place == Place::Taken ? kPlaceTaken : kOccupancyFailed);
         return;
     }
     SQLFreeStmt(statement, SQL_CLOSE);
 
     const std::vector<std::string> columns(names.begin(), names.begin() + k);
-    row[0] = key;
+    std::vector<std::string> values = row;
+    values[0] = key;
+    if (check.dateColumn >= 0)
+        values[check.dateColumn] = dateToWrite(row[check.dateColumn]);
     const bool isUpdate = !oldKey.empty();
-    std::string text;
-    if (isUpdate) {
-        text = updateStatement(columns, row, check.dateColumn, oldKey);
-        appState.editTable->setCell(0, 0, key);
-        appState.editTable->cols(n);
-    } else {
-        text = insertStatement(columns, row, check.dateColumn);
-    }
+    const std::string text = isUpdate ? updateStatement(columns, values, check.dateColumn, oldKey)
+                                      : insertStatement(columns, values, check.dateColumn);
     progress(text);
 
     const SQLRETURN executed = executeStatement(statement, text);
@@ -152,6 +163,15 @@ void updateItem() {
         return;
     }
     SQLFreeStmt(statement, SQL_CLOSE);
+    // Only now is the record stored under its new key: a refused statement
+    // leaves the edit row on the key the record still has, so that the user
+    // can correct the row and save the move again.
+    if (isUpdate) {
+        appState.editTable->setCell(0, 0, key);
+        appState.editTable->cols(n);
+        if (check.dateColumn >= 0 && values[check.dateColumn] == row[check.dateColumn])
+            appState.editRowStoredDate = {}; // the date went in without a time
+    }
 
     DateBoundTexts texts;
     texts.minFailed = "Error SQLExecDirect(), setting the MinDates\nin update fcn";

@@ -74,21 +74,22 @@ void MyTable::clearRows() {
 }
 
 void MyTable::addRow(const std::vector<std::string>& texts) {
-    rowData.push_back(ResultRow{texts});
+    rowData.push_back(ResultRow{texts, std::string()});
 }
 
 void MyTable::addRow(std::vector<std::string>&& texts) {
-    rowData.push_back(ResultRow{std::move(texts)});
+    rowData.push_back(ResultRow{std::move(texts), std::string()});
 }
 
-std::vector<std::string>& MyTable::appendRow() {
+ResultRow& MyTable::appendRow() {
     if (spareRows.empty()) {
         rowData.emplace_back();
     } else {
         rowData.push_back(std::move(spareRows.back()));
         spareRows.pop_back();
+        rowData.back().storedTimeOfDay.clear();
     }
-    return rowData.back().texts;
+    return rowData.back();
 }
 
 int MyTable::dataRowCount() const {
@@ -270,7 +271,7 @@ void onResultTableEvent(Fl_Widget* /*widget*/, void* data) {
         const int n = table->dataColumnCount();
         for (int c = 0; c < n; ++c)
             record.push_back(table->cellText(row, c));
-        loadEditRow(record);
+        loadEditRow(record, table->rowData[row].storedTimeOfDay);
     }
 }
 

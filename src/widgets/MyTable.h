@@ -15,6 +15,10 @@ class Fl_Widget;
 // One listed record: one text per result column, in the statement's order.
 struct ResultRow {
     std::vector<std::string> texts;
+    // What the stored Dates_ID holds after the date that `texts` shows
+    // (" 14:30:00"), when that is a time of day other than midnight; the
+    // save writes it back with an unchanged date.  Empty otherwise.
+    std::string storedTimeOfDay;
 };
 
 class MyTable : public Fl_Table_Row {
@@ -34,9 +38,10 @@ public:
     // Appends a row that takes over `texts` (a listing's freshly made row),
     // sparing a copy of every text.
     void addRow(std::vector<std::string>&& texts);
-    // Appends an empty row and returns its texts for the caller to fill; the
-    // row reuses the storage of a row of an earlier listing where it can.
-    std::vector<std::string>& appendRow();
+    // Appends an empty row (no texts, no time of day) and returns it for the
+    // caller to fill; the row reuses the storage of a row of an earlier
+    // listing where it can.
+    ResultRow& appendRow();
     int dataRowCount() const;
     // The number of texts in the first stored row; with no row stored, the
     // number of column names, so that the headers and the edit row keep the

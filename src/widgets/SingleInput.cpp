@@ -60,6 +60,10 @@ void SingleInput::commitEdit() {
     cellInput->do_callback();
 }
 
+void SingleInput::cancelEdit() {
+    cellInput->hide();
+}
+
 void SingleInput::rows(int n) {
     if (cellInput->visible())
         cellInput->do_callback();

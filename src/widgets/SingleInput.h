@@ -31,6 +31,9 @@ public:
     // If the editor is open: it turns yellow, then its text is stored into
     // its cell and it is hidden.  Otherwise nothing.
     void commitEdit();
+    // If the editor is open: it is hidden and its text dropped; the cell
+    // keeps what it held.  Otherwise nothing.
+    void cancelEdit();
 
     // Both store an open edit first, then set the count; cols() is held to
     // the grid's 200 columns.

@@ -90,18 +90,73 @@ TEST_F(EditRowTest, ShortTemplateFillsTheRestWithEmptyTexts) {
     EXPECT_EQ(editRow(), (std::vector<std::string>{"", "r", "", ""}));
 }
 
-TEST_F(EditRowTest, AnOpenEditIsStoredOverTheLoadedTexts) {
+// Text typed into a cell and not committed belongs to the row it was typed
+// in: each operation that replaces the row drops it, and the next save
+// (which commits an open edit) finds nothing of it.
+TEST_F(EditRowTest, AnOpenEditIsDroppedWhenTheRowIsReplaced) {
+    appState.templateRow = {"", "t1", "t2", "t3"};
+    struct Case {
+        const char* name;
+        void (*replace)();
+        std::vector<std::string> row;
+    };
+    const Case cases[] = {
+        {"another record",
+         [] {
+             loadEditRow({"w", "x", "y", "z"});
+         },
+         {"w", "x", "y", "z"}},
+        {"New Item", [] { newItem(); }, {"", "", "", ""}},
+        {"Use Template", [] { useTemplate(); }, {"", "t1", "t2", "t3"}},
+    };
+    showMain();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadEditRow({"a", "b", "c", "d"});
+        gui::doubleClick(appState.mainWindow, gui::cellCenter(edit(), 0, 2));
+        ASSERT_TRUE(edit()->cellInput->visible());
+        gui::typeText(appState.mainWindow, "!");
+        // setAsTemplate takes only what the cells hold.
+        setAsTemplate();
+        EXPECT_EQ(appState.templateRow[2], "c");
+        appState.templateRow = {"", "t1", "t2", "t3"};
+
+        testing::internal::CaptureStdout();
+        c.replace();
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(edit()->cellInput->visible());
+        EXPECT_EQ(editRow(), c.row);
+        edit()->commitEdit(); // what a save does first
+        EXPECT_EQ(editRow(), c.row);
+    }
+}
+
+// Committing inside the row stays as it was: Enter stores the text, and a
+// later load replaces the row as a whole.
+TEST_F(EditRowTest, ACommittedEditStaysInItsRow) {
     loadEditRow({"a", "b", "c", "d"});
     showMain();
     gui::doubleClick(appState.mainWindow, gui::cellCenter(edit(), 0, 2));
     ASSERT_TRUE(edit()->cellInput->visible());
     gui::typeText(appState.mainWindow, "!");
-    // setAsTemplate takes only what the cells hold.
-    setAsTemplate();
-    EXPECT_EQ(appState.templateRow[2], "c");
-    loadEditRow({"w", "x", "y", "z"});
+    gui::key(appState.mainWindow, FL_Enter, "\r");
     EXPECT_FALSE(edit()->cellInput->visible());
-    EXPECT_EQ(editRow(), (std::vector<std::string>{"w", "x", "c!", "z"}));
+    EXPECT_EQ(editRow(), (std::vector<std::string>{"a", "b", "c!", "d"}));
+    loadEditRow({"w", "x", "y", "z"});
+    EXPECT_EQ(editRow(), (std::vector<std::string>{"w", "x", "y", "z"}));
+}
+
+// New Item empties the whole grid, so that no text of an earlier, wider
+// record is left behind the columns shown (a failed open shows none).
+TEST_F(EditRowTest, NewItemLeavesNoTextOfAnEarlierRecord) {
+    for (int c = 0; c < SingleInput::kGridColumns; ++c)
+        edit()->setCell(0, c, "old " + std::to_string(c));
+    table()->clearRows();
+    appState.columnNames.clear();
+    newItem();
+    EXPECT_EQ(edit()->cols(), 0);
+    for (int c = 0; c < SingleInput::kGridColumns; ++c)
+        ASSERT_EQ(edit()->getCell(0, c), "") << c;
 }
 
 } // namespace

@@ -63,7 +63,7 @@ TEST_F(WindowsTest, AppendedRowsHoldOnlyTheirNewTexts) {
     for (const auto& rows : listings) {
         table->clearRows();
         for (const auto& row : rows) {
-            std::vector<std::string>& texts = table->appendRow();
+            std::vector<std::string>& texts = table->appendRow().texts;
             texts.resize(row.size());
             for (size_t c = 0; c < row.size(); ++c)
                 texts[c].assign(row[c]);

@@ -256,16 +256,23 @@ TEST_F(OpenSequence, ATableWithoutDatesIdKeepsTheLaterSelectorsAndCannotBeSaved)
     EXPECT_EQ(stockRows(path), before);
 }
 
-TEST_F(OpenSequence, ALongValueIsListedCutTo255Characters) {
+// Values longer than the fetch buffer arrive whole: in the listing, in a
+// selector's items and (through a click) in the edit row.
+TEST_F(OpenSequence, LongValuesArriveWhole) {
     const std::string longText(300, 'v');
+    const std::string longStrain = std::string(400, 's') + "end";
     const std::string path =
         makeDatabase("longvalue.mdb", kSixColumns,
-                     {"INSERT INTO StockTable VALUES ('k', 'r', 'b', 'p', 's', "
-                      "'2001-01-01 00:00:00', '" +
-                      longText + "')"});
+                     {"INSERT INTO StockTable VALUES ('k', 'r', 'b', 'p', '" + longStrain +
+                      "', '2001-01-01 00:00:00', '" + longText + "')"});
     openDatabase(path);
     ASSERT_EQ(listedRows().size(), 1u);
-    EXPECT_EQ(listedRows()[0][6], longText.substr(0, 255));
+    EXPECT_EQ(listedRows()[0],
+              (std::vector<std::string>{"k", "r", "b", "p", longStrain, "2001-01-01", longText}));
+    EXPECT_EQ(menuItems(*appState.selectors[3]), (std::vector<std::string>{"*", longStrain}));
+    appState.selectors[3]->value(1);
+    checkState();
+    EXPECT_EQ(listedRows().size(), 1u) << "the whole value finds its record";
     EXPECT_EQ(messages, std::vector<std::string>{});
 }
 

@@ -5,6 +5,7 @@
 #include "support/ProgramFixture.h"
 
 #include "app/ApplicationState.h"
+#include "edit/DeleteRecord.h"
 #include "edit/EditRow.h"
 #include "edit/SaveRecord.h"
 #include "widgets/MyTable.h"
@@ -186,6 +187,49 @@ TEST_F(Save, MovingToAFreePlaceChangesTheKey) {
                               "Box='A'"),
               (std::vector<Row>{{"R1_A_7", "7"}}));
     EXPECT_EQ(listedKeys(), (Texts{"R1_A_7", "R1_B_2", "R2_A_3"}));
+}
+
+// A move that the database refuses (no such day) leaves the edit row on the
+// key the record still has: corrected, the same move is saved, and the
+// record can then be deleted under its new key.
+TEST_F(Save, ARefusedMoveCanBeCorrectedAndSavedAgain) {
+    loadListed("R1_A_1");
+    appState.editTable->setCell(0, 3, "9");
+    appState.editTable->setCell(0, 5, "2008-02-31");
+    updateItem();
+    EXPECT_EQ(messages, Texts{"Error SQLExecDirect()\n,in the update fcn 2"});
+    EXPECT_EQ(appState.editTable->getCell(0, 0), "R1_A_1") << "no record has the new key yet";
+    EXPECT_EQ(stockRows(path), before);
+
+    messages.clear();
+    takeStdout();
+    appState.editTable->setCell(0, 5, "2008-02-28");
+    updateItem();
+    EXPECT_EQ(messages, Texts{});
+    EXPECT_EQ(takeStdout(), std::string(kProgress) +
+                                "UPDATE StockTable SET Index_ID='R1_A_9', Rack='R1', Box='A', "
+                                "Position='9', Strain='K12', Dates_ID=#2008-02-28#, "
+                                "Comments='first' WHERE Index_ID='R1_A_1'\n");
+    EXPECT_EQ(appState.editTable->getCell(0, 0), "R1_A_9");
+    EXPECT_EQ(queryRows(path, "SELECT Index_ID, Position, Dates_ID FROM StockTable WHERE "
+                              "Rack='R1' AND Box='A'"),
+              (std::vector<Row>{{"R1_A_9", "9", "2008-02-28 00:00:00"}}));
+
+    deleteItem();
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(queryRows(path, "SELECT Index_ID FROM StockTable WHERE Rack='R1' AND Box='A'"),
+              std::vector<Row>{});
+    EXPECT_EQ(liveHandles(), 0);
+}
+
+// A save refused before its statement leaves the key alone as well.
+TEST_F(Save, ARecordGoneMeanwhileKeepsItsKeyInTheEditRow) {
+    loadListed("R1_B_2");
+    runSql(path, "DELETE FROM StockTable WHERE Index_ID='R1_B_2'");
+    appState.editTable->setCell(0, 3, "5");
+    updateItem();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(appState.editTable->getCell(0, 0), "R1_B_2");
 }
 
 TEST_F(Save, MovingOntoATakenPlaceIsRefused) {

@@ -236,9 +236,8 @@ TEST_F(HostileInput, EachSelectorValueIsOneItemAndListsItsOwnRecords) {
     for (size_t i = 0; i < kHostile.size(); ++i) {
         const Hostile& h = kHostile[i];
         SCOPED_TRACE(h.name);
-        // Values arrive cut to 255 bytes, as every fetched text does.
-        const std::string shown = h.text.substr(0, 255);
-        int item = selectorItem(shown);
+        // Values arrive whole, the long ones too, and each lists its record.
+        int item = selectorItem(h.text);
         ASSERT_GT(item, 0) << "no item for the value";
         messages.clear();
         markTrace();
@@ -247,14 +246,10 @@ TEST_F(HostileInput, EachSelectorValueIsOneItemAndListsItsOwnRecords) {
         EXPECT_EQ(messages, Texts{});
         Texts ran = executedStatements();
         ASSERT_EQ(ran.size(), 1u);
-        EXPECT_EQ(ran[0], "SELECT * from StockTable WHERE Rack='" + traced(doubled(shown)) +
+        EXPECT_EQ(ran[0], "SELECT * from StockTable WHERE Rack='" + traced(doubled(h.text)) +
                               "' and Dates_ID between #" + appState.startDateInput->value() +
                               "# and #" + appState.endDateInput->value() + "#");
-        if (shown == h.text) {
-            EXPECT_EQ(listedKeys(), Texts{keyOf(i)});
-        } else { // the cut value names no record
-            EXPECT_EQ(listedKeys(), Texts{});
-        }
+        EXPECT_EQ(listedKeys(), Texts{keyOf(i)});
     }
     appState.selectors[0]->value(0);
     EXPECT_EQ(readBytes(path), before);

@@ -58,7 +58,7 @@ protected:
     void loadListed(const std::string& key) {
         for (const ResultRow& row : appState.mainTable->rowData)
             if (!row.texts.empty() && row.texts[0] == key)
-                loadEditRow(row.texts);
+                loadEditRow(row.texts, row.storedTimeOfDay);
     }
 
     // A changed record and a new one, saved; then a delete. Each must fail

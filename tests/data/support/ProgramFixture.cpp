@@ -222,7 +222,7 @@ void EditingTest::TearDown() {
 void EditingTest::loadListed(const std::string& key) {
     for (const ResultRow& row : appState.mainTable->rowData) {
         if (!row.texts.empty() && row.texts[0] == key) {
-            loadEditRow(row.texts);
+            loadEditRow(row.texts, row.storedTimeOfDay);
             return;
         }
     }
