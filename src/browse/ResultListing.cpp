@@ -32,7 +32,10 @@ void shapeResultTable() {
     table.rows(table.dataRowCount());
     table.cols(table.dataColumnCount());
     table.row_height_all(19);
-    for (int c = 0; c < table.cols(); ++c)
+    // Columns beyond the edit row's grid have no width to follow there; they
+    // keep the width a new column gets rather than vanishing.
+    const int followed = std::min(table.cols(), SingleInput::kGridColumns);
+    for (int c = 0; c < followed; ++c)
         table.col_width(c, appState.editTable->col_width(c));
 }
 

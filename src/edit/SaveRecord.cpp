@@ -36,6 +36,12 @@ std::string columnCountMismatch(int databaseColumns, int rowColumns) {
            ".\nNothing was saved; please open the database again";
 }
 
+std::string tooManyColumns(int columns) {
+    return "Error!\nStockTable has " + std::to_string(columns) +
+           " columns, but the edit row holds at most " + std::to_string(SingleInput::kGridColumns) +
+           ":\nthe columns beyond them would be written empty.\nNothing was saved";
+}
+
 std::string recordGone(const std::string& key) {
     return "Error!\nThe record " + key +
            " no longer exists in the database\n(another program removed it).\nNothing was saved";
@@ -81,7 +87,13 @@ std::string dateToWrite(const std::string& cell) {
 void updateItem() {
     const int n = appState.mainTable->dataColumnCount();
     std::vector<std::string> row = workingRow(n);
-    const std::vector<std::string>& names = appState.columnNames;
+    if (n > SingleInput::kGridColumns) {
+        showError(tooManyColumns(n));
+        return;
+    }
+    // A copy: the names must stay those the row was checked against, whatever
+    // runs while an alert is open.
+    const std::vector<std::string> names = appState.columnNames;
     const RowCheck check = checkEditRow(row, names);
     if (!check.passed()) {
         showError(check.refusal);
