@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,9 +53,9 @@ struct ApplicationState {
     Fl_Output* searchTextCaption = nullptr;
     Fl_Input* searchInput = nullptr;
 
-    // Columns of StockTable in the order the driver reports them.  Readers
-    // stay within the list's current length: after a failed discovery it is
-    // empty while columnCount keeps the previous count.
+    // Columns of StockTable in the order the driver reports them, and their
+    // number; both are emptied when a discovery begins, so after a failed
+    // one no column of the database opened before is left.
     std::vector<std::string> columnNames = std::vector<std::string>(25);
     int columnCount = 0;
 
@@ -70,6 +71,17 @@ struct ApplicationState {
         std::string timeOfDay;
     };
     StoredDate editRowStoredDate;
+
+    // An open runs its loading steps to their end before another begins.
+    // The steps call Fl::check(), which can run a Re-open click or the Path
+    // field's callback in their midst; such a request waits in `pendingOpen`
+    // (the latest one wins) and runs when the current open has finished.
+    struct OpenRequest {
+        std::string path;
+        bool showInPathField = false; // a file chooser's choice, not yet shown
+    };
+    bool openRunning = false;
+    std::optional<OpenRequest> pendingOpen;
 };
 
 extern ApplicationState appState;

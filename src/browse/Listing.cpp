@@ -42,7 +42,10 @@ std::vector<FilterTerm> selectorTerms() {
 } // namespace
 
 void checkState() {
-    const std::string path = appState.pathInput->value();
+    listRecords(appState.pathInput->value());
+}
+
+void listRecords(const std::string& path) {
     emptyResultTable();
     std::optional<DbConnection> connection = openConnection(path, kLabelListing);
     if (!connection)

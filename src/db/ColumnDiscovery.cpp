@@ -28,7 +28,10 @@ constexpr int kNameBufferSize = 64;
 } // namespace
 
 void set_column_names(const std::string& path) {
+    // The count goes with the names: after a failed discovery nothing may
+    // size the edit row by the columns of the database opened before.
     appState.columnNames.clear();
+    appState.columnCount = 0;
 
     OpenOptions options;
     options.connectionDiagnostics = true;
@@ -73,7 +76,9 @@ void set_column_names(const std::string& path) {
 }
 
 void set_selector_labels() {
-    const std::vector<std::string>& names = appState.columnNames;
+    // A copy: the Fl::check() calls below let other callbacks run, and the
+    // loop must not read names that one of them has emptied meanwhile.
+    const std::vector<std::string> names = appState.columnNames;
     if (names.size() < 2)
         return;
     const int last = std::min<int>(kSelectorCount, static_cast<int>(names.size()) - 1);

@@ -17,6 +17,8 @@
 #include <FL/Fl_Native_File_Chooser.H>
 
 #include <iostream>
+#include <optional>
+#include <utility>
 
 void choose_database() {
     Fl_Native_File_Chooser chooser(Fl_Native_File_Chooser::BROWSE_FILE);
@@ -31,16 +33,19 @@ void choose_database() {
         return;
     default: {
         const char* name = chooser.filename();
-        const std::string chosen = name != nullptr ? name : "";
-        appState.pathInput->value(chosen.c_str());
-        open_database(chosen);
+        requestOpen(name != nullptr ? name : "", true);
     }
     }
 }
 
-void open_database(const std::string& path) {
+namespace {
+
+void loadDatabase(const std::string& path) {
     // The path as it names the file here: its '/' separators are kept.
     std::cout << path << std::endl;
+    // Text typed into a cell of the earlier database's record and not yet
+    // committed must not land in the new one.
+    appState.editTable->cancelEdit();
 
     const std::string failure = makeBackup(path);
     if (!failure.empty())
@@ -49,9 +54,43 @@ void open_database(const std::string& path) {
     set_column_names(path);
     set_selector_labels();
     set_selectors(path);
-    checkState();
+    listRecords(path);
     appState.mainTable->fitColumnWidths(3);
     newItem();
     setup_edit_table(appState.editTable);
     Fl::check();
+}
+
+// Marks an open as running for as long as it lives, also when a step throws.
+class RunningOpen {
+public:
+    RunningOpen() { appState.openRunning = true; }
+    ~RunningOpen() {
+        appState.openRunning = false;
+        appState.pendingOpen.reset();
+    }
+    RunningOpen(const RunningOpen&) = delete;
+    RunningOpen& operator=(const RunningOpen&) = delete;
+};
+
+} // namespace
+
+void requestOpen(const std::string& path, bool showInPathField) {
+    const ApplicationState::OpenRequest request{path, showInPathField};
+    if (appState.openRunning) {
+        appState.pendingOpen = request;
+        return;
+    }
+    const RunningOpen running;
+    std::optional<ApplicationState::OpenRequest> next = request;
+    while (next) {
+        if (next->showInPathField)
+            appState.pathInput->value(next->path.c_str());
+        loadDatabase(next->path);
+        next = std::exchange(appState.pendingOpen, std::nullopt);
+    }
+}
+
+void open_database(const std::string& path) {
+    requestOpen(path, false);
 }

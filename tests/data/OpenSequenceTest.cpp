@@ -7,15 +7,22 @@
 #include "browse/Listing.h"
 #include "db/ColumnDiscovery.h"
 #include "db/Selectors.h"
+#include "edit/DeleteRecord.h"
+#include "edit/EditRow.h"
 #include "edit/SaveRecord.h"
+#include "file/OpenDatabase.h"
 #include "widgets/MyTable.h"
 #include "widgets/SingleInput.h"
 
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Output.H>
 
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -310,6 +317,115 @@ TEST_F(OpenSequence, APathThatIsNoDatabaseGivesThreeAlerts) {
     // The driver never creates a file, and the notes stay as they were.
     EXPECT_FALSE(std::ifstream(missing).good());
     EXPECT_EQ(fileContent(notes), "these are notes, not a database\n");
+}
+
+// A mistyped path after a database was open: the edit row shows nothing of
+// the earlier database's record, and Delete Item finds no key in it.
+TEST_F(OpenSequence, AFailedOpenLeavesTheEditRowEmptyWithoutColumns) {
+    openDatabase(makeDatabase("stock.mdb", kSixColumns, kRecords));
+    for (const ResultRow& row : appState.mainTable->rowData) {
+        if (row.texts[0] == "R1_A_1")
+            loadEditRow(row.texts);
+    }
+    ASSERT_EQ(appState.editTable->getCell(0, 0), "R1_A_1");
+    ::testing::internal::CaptureStderr();
+    openDatabase(folder.path() + "/stokc.mdb");
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(messages.size(), 3u);
+    EXPECT_EQ(appState.columnCount, 0);
+    EXPECT_EQ(appState.editTable->cols(), 0);
+    for (int c = 0; c < 7; ++c)
+        EXPECT_EQ(appState.editTable->getCell(0, c), "") << c;
+
+    messages.clear();
+    deleteItem();
+    EXPECT_EQ(messages,
+              std::vector<std::string>{"Error!\nThis is a new item, and can not be deleted"});
+    EXPECT_EQ(questions, std::vector<std::string>{});
+}
+
+// Long column names (longer than a short string keeps in place) and a Re-open
+// clicked while the first open captions its selectors: the click waits until
+// that open has finished, then runs.
+const char* const kLongNames = "Index_ID TEXT PRIMARY KEY, RackNumberInTheColdRoom TEXT, "
+                               "BoxNumberOnTheShelf TEXT, PositionInsideTheBox TEXT, "
+                               "StrainDesignationText TEXT, Dates_ID DATETIME, Comments MEMO";
+
+class NestedOpen : public OpenSequence {
+protected:
+    // Runs `request` once, from inside the first Fl::check() of the open
+    // after the selector captions began to change, as a click queued
+    // meanwhile would.
+    void openWithRequestDuringCaptions(const std::string& path, std::function<void()> request) {
+        nested = std::move(request);
+        Fl::add_check(onCheck, this);
+        openDatabase(path);
+        Fl::remove_check(onCheck, this);
+        EXPECT_TRUE(fired) << "the request never came";
+    }
+
+    static void onCheck(void* data) {
+        auto* self = static_cast<NestedOpen*>(data);
+        if (!self->fired &&
+            std::string(appState.selectorCaptions[0]->value()) == "RackNumberInTheColdRoom") {
+            self->fired = true;
+            self->nested();
+        }
+        if (self->fired && appState.openRunning && appState.pendingOpen)
+            self->pathsWhileWaiting.insert(appState.pathInput->value());
+    }
+
+    std::function<void()> nested;
+    bool fired = false;
+    std::set<std::string> pathsWhileWaiting;
+};
+
+TEST_F(NestedOpen, AReopenDuringLoadingRunsAfterIt) {
+    const std::string path = makeDatabase(
+        "long.mdb", kLongNames,
+        {"INSERT INTO StockTable VALUES ('1_2_3', '1', '2', '3', 'K12', '2001-01-01 00:00:00', "
+         "'x')"});
+    const std::string mistyped = folder.path() + "/lnog.mdb";
+    ::testing::internal::CaptureStderr();
+    openWithRequestDuringCaptions(path, [&] {
+        appState.pathInput->value(mistyped.c_str());
+        appState.reopenButton->do_callback();
+    });
+    ::testing::internal::GetCapturedStderr();
+    // The first open ran to its end undisturbed: every caption, every step.
+    const char* captions[] = {"RackNumberInTheColdRoom", "BoxNumberOnTheShelf",
+                              "PositionInsideTheBox", "StrainDesignationText", "None"};
+    for (int k = 0; k < 5; ++k)
+        EXPECT_STREQ(appState.selectorCaptions[k]->value(), captions[k]) << k;
+    EXPECT_EQ(executedStatements().back(),
+              "SELECT * from StockTable WHERE Dates_ID between #2001-01-01# and #2001-01-01#");
+    // Then the Re-open ran, on the mistyped path.
+    EXPECT_EQ(takeStdout(), path + "\n" + mistyped + "\n");
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{
+                  "SQLDriverConnect(connection to the database) \nError, in the set_column_names",
+                  "SQLDriverConnect(connection to the database) \nError, in the set_selectors",
+                  "SQLDriverConnect(connection to the database) \nError, in the checkState"}));
+    EXPECT_FALSE(appState.openRunning);
+    EXPECT_EQ(liveHandles(), 0);
+}
+
+// A file chosen while another open loads: the Path field keeps naming the
+// database being loaded (its later steps read it) until the chosen one's
+// own open begins.
+TEST_F(NestedOpen, AFileChosenDuringLoadingIsShownWhenItsOpenBegins) {
+    const std::string first = makeDatabase(
+        "first.mdb", kLongNames,
+        {"INSERT INTO StockTable VALUES ('1_2_3', '1', '2', '3', 'K12', '2001-01-01 00:00:00', "
+         "'x')"});
+    const std::string second = makeDatabase("second.mdb", kSixColumns, kRecords);
+    openWithRequestDuringCaptions(first, [&] { requestOpen(second, true); });
+    EXPECT_EQ(pathsWhileWaiting, std::set<std::string>{first});
+    EXPECT_STREQ(appState.pathInput->value(), second.c_str());
+    EXPECT_EQ(takeStdout(), first + "\n" + second + "\n");
+    EXPECT_EQ(messages, std::vector<std::string>{});
+    EXPECT_EQ(listedKeys().size(), 4u); // the second database's records
+    EXPECT_STREQ(appState.selectorCaptions[0]->value(), "Rack");
 }
 
 } // namespace
