@@ -1,13 +1,19 @@
-// The in-process backup copy of a database file.
+// The in-process backup copies of a database file.
 #include "file/Backup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <functional>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -51,6 +57,23 @@ bool writeAll(int fd, const char* data, size_t size) {
     return true;
 }
 
+// Reads up to `size` bytes, fewer only at the end of the file; -1 on error.
+ssize_t readFully(int fd, char* data, size_t size) {
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, data + got, size - got);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
 // Copies source into the open file `target`; empty text on success.
 std::string copyInto(const std::string& source, int target, const std::string& targetName) {
     FileDescriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
@@ -77,6 +100,113 @@ std::string copyInto(const std::string& source, int target, const std::string& t
     return std::string();
 }
 
+// Tells whether two files hold the same bytes; empty text, or the reason
+// they could not be read.
+std::string compareFiles(const std::string& a, const std::string& b, bool& same) {
+    FileDescriptor first(::open(a.c_str(), O_RDONLY | O_CLOEXEC));
+    if (first.get() < 0)
+        return systemError("cannot read", a);
+    FileDescriptor second(::open(b.c_str(), O_RDONLY | O_CLOEXEC));
+    if (second.get() < 0)
+        return systemError("cannot read", b);
+    struct stat statusA {};
+    struct stat statusB {};
+    if (::fstat(first.get(), &statusA) != 0 || ::fstat(second.get(), &statusB) != 0)
+        return systemError("cannot read", a);
+    same = statusA.st_size == statusB.st_size;
+    std::vector<char> bufferA(65536);
+    std::vector<char> bufferB(65536);
+    while (same) {
+        const ssize_t gotA = readFully(first.get(), bufferA.data(), bufferA.size());
+        const ssize_t gotB = readFully(second.get(), bufferB.data(), bufferB.size());
+        if (gotA < 0)
+            return systemError("cannot read", a);
+        if (gotB < 0)
+            return systemError("cannot read", b);
+        same = gotA == gotB && std::memcmp(bufferA.data(), bufferB.data(), gotA) == 0;
+        if (gotA == 0)
+            break;
+    }
+    return std::string();
+}
+
+// The database's file name: what follows the last '/' of the backup file.
+std::string fileNameOf(const BackupPaths& paths) {
+    return paths.backupFile.substr(paths.folder.size() + 1);
+}
+
+// Before the new copy `temporary` replaces the backup file: keeps the copy
+// it replaces under its dated name when the bytes differ.  A hard link
+// leaves the backup file in place until the rename replaces it in one
+// step; where the file system has no hard links the old copy is renamed.
+std::string keepReplacedCopy(const BackupPaths& paths, const std::string& temporary) {
+    struct stat old {};
+    if (::lstat(paths.backupFile.c_str(), &old) != 0)
+        return errno == ENOENT ? std::string() : systemError("cannot read", paths.backupFile);
+    if (!S_ISREG(old.st_mode))
+        return std::string(); // not a copy of ours; the rename will say so
+    bool same = false;
+    std::string failure = compareFiles(paths.backupFile, temporary, same);
+    if (!failure.empty() || same)
+        return failure;
+    constexpr int kMostInOneSecond = 100;
+    for (int n = 1; n <= kMostInOneSecond; ++n) {
+        const std::string dated =
+            paths.folder + "/" + datedBackupName(fileNameOf(paths), old.st_mtime, n);
+        if (::link(paths.backupFile.c_str(), dated.c_str()) == 0)
+            return std::string();
+        if (errno == EEXIST || ::access(dated.c_str(), F_OK) == 0)
+            continue;
+        if (std::rename(paths.backupFile.c_str(), dated.c_str()) == 0)
+            return std::string();
+        return systemError("cannot keep the earlier backup as", dated);
+    }
+    return "cannot keep the earlier backup " + paths.backupFile + ": too many copies of one second";
+}
+
+// Removes the dated copies of the database beyond the most recent ones.
+std::string removeOldDatedCopies(const BackupPaths& paths) {
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(paths.folder.c_str()), ::closedir);
+    if (!folder)
+        return systemError("cannot read", paths.folder);
+    const std::string fileName = fileNameOf(paths);
+    std::vector<std::pair<std::string, std::string>> dated; // (order, name)
+    while (const dirent* entry = ::readdir(folder.get())) {
+        std::string order;
+        if (isDatedBackupOf(entry->d_name, fileName, &order))
+            dated.emplace_back(order, entry->d_name);
+    }
+    std::sort(dated.begin(), dated.end(), std::greater<>());
+    for (size_t i = kKeptDatedBackups; i < dated.size(); ++i) {
+        const std::string path = paths.folder + "/" + dated[i].second;
+        if (::unlink(path.c_str()) != 0)
+            return systemError("cannot remove the old backup", path);
+    }
+    return std::string();
+}
+
+// Makes the renames in the backup folder durable; a failure changes nothing
+// that a reader of the folder sees.
+void syncFolder(const std::string& folder) {
+    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() >= 0)
+        ::fsync(directory.get());
+}
+
+// "stock.mdb" -> ("stock", ".mdb"); a name without a dot past its first
+// character has no extension.
+std::pair<std::string, std::string> stemAndExtension(const std::string& fileName) {
+    const size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return {fileName, std::string()};
+    return {fileName.substr(0, dot), fileName.substr(dot)};
+}
+
+bool allDigits(const std::string& text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 } // namespace
 
 BackupPaths backupPathsFor(const std::string& databasePath) {
@@ -89,6 +219,39 @@ BackupPaths backupPathsFor(const std::string& databasePath) {
     paths.folder = folderPart + "backup";
     paths.backupFile = paths.folder + "/" + fileName;
     return paths;
+}
+
+std::string datedBackupName(const std::string& fileName, std::time_t made, int sameSecond) {
+    std::tm local{};
+    ::localtime_r(&made, &local);
+    char stamp[32] = {0};
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const auto [stem, extension] = stemAndExtension(fileName);
+    const std::string number = sameSecond > 1 ? "-" + std::to_string(sameSecond) : "";
+    return stem + "-" + stamp + number + extension;
+}
+
+bool isDatedBackupOf(const std::string& name, const std::string& fileName, std::string* order) {
+    const auto [stem, extension] = stemAndExtension(fileName);
+    const size_t fixed = stem.size() + 1 + extension.size();
+    if (name.size() <= fixed || name.compare(0, stem.size(), stem) != 0 ||
+        name[stem.size()] != '-' ||
+        name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
+        return false;
+    // YYYYMMDD-HHMMSS, then maybe -N.
+    const std::string stamp = name.substr(stem.size() + 1, name.size() - fixed);
+    if (stamp.size() < 15 || !allDigits(stamp.substr(0, 8)) || stamp[8] != '-' ||
+        !allDigits(stamp.substr(9, 6)))
+        return false;
+    std::string number = "1";
+    if (stamp.size() > 15) {
+        number = stamp.substr(16);
+        if (stamp[15] != '-' || !allDigits(number) || number.size() > 6)
+            return false;
+    }
+    if (order != nullptr)
+        *order = stamp.substr(0, 15) + "-" + std::string(6 - number.size(), '0') + number;
+    return true;
 }
 
 std::string makeBackup(const std::string& databasePath) {
@@ -105,9 +268,14 @@ std::string makeBackup(const std::string& databasePath) {
     std::string failure = copyInto(databasePath, target.get(), temporary);
     if (!target.close() && failure.empty())
         failure = systemError("cannot write", temporary);
+    if (failure.empty())
+        failure = keepReplacedCopy(paths, temporary);
     if (failure.empty() && std::rename(temporary.c_str(), paths.backupFile.c_str()) != 0)
         failure = systemError("cannot rename to", paths.backupFile);
-    if (!failure.empty())
+    if (!failure.empty()) {
         ::unlink(temporary.c_str());
-    return failure;
+        return failure;
+    }
+    syncFolder(paths.folder);
+    return removeOldDatedCopies(paths);
 }

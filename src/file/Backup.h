@@ -1,8 +1,12 @@
-// The backup copy that every open makes: the database file is copied to
-// <its folder>/backup/<its file name>, in-process, under a temporary name
-// that is renamed at the end, so that a backup is either complete or absent.
+// The backup copies that every open makes, in the folder `backup` beside the
+// database.  <name> there is always the newest copy, whole: the new copy is
+// written under a temporary name and renamed over it only when complete.
+// The copy it replaces is kept as <stem>-YYYYMMDD-HHMMSS<ext> (the time it
+// was made) when its bytes differ from the new one; the ten most recent of
+// these dated copies are kept.
 #pragma once
 
+#include <ctime>
 #include <string>
 
 // Where a database path splits: the folder part up to and including its last
@@ -13,7 +17,25 @@ struct BackupPaths {
 };
 BackupPaths backupPathsFor(const std::string& databasePath);
 
+// How many dated copies of one database the backup folder keeps.
+constexpr int kKeptDatedBackups = 10;
+
+// The dated name of a copy of `fileName` made at `made` (local time):
+// "stock.mdb" at 2008-12-14 09:05:03 gives "stock-20081214-090503.mdb".
+// A second copy within the same second adds "-2", "-3", ... (`sameSecond`)
+// before the extension.  A name without extension (or with a leading dot
+// only) gets none.
+std::string datedBackupName(const std::string& fileName, std::time_t made, int sameSecond = 1);
+
+// True when `name` is a dated copy of `fileName` as datedBackupName makes
+// them; `order` then receives a text that sorts the copies from the oldest
+// to the most recent.
+bool isDatedBackupOf(const std::string& name, const std::string& fileName, std::string* order);
+
 // Copies the database to its backup file, creating the backup folder when it
-// is missing.  Returns the empty text on success, otherwise a one-line
-// reason; a failure leaves no partial backup file behind.
+// is missing, keeps the replaced copy under its dated name when it differs,
+// and removes the dated copies beyond the ten most recent.  Returns the
+// empty text on success, otherwise a one-line reason.  Whatever fails, and
+// wherever the process is stopped, the earlier backup stays whole (under
+// <name> or its dated name) and no partial copy takes its place.
 std::string makeBackup(const std::string& databasePath);

@@ -3,6 +3,9 @@
 
 #include "support/TempFolder.h"
 
+#include <algorithm>
+#include <ctime>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -45,12 +48,129 @@ TEST(MakeBackup, CreatesTheFolderAndCopiesTheFile) {
     std::ofstream(database, std::ios::binary) << std::string("first\0copy", 10);
     EXPECT_EQ(makeBackup(database), "");
     EXPECT_EQ(contentOf(folder.path() + "/backup/stock.mdb"), std::string("first\0copy", 10));
-
-    // A second open replaces the earlier backup.
-    std::ofstream(database, std::ios::binary) << "second";
-    EXPECT_EQ(makeBackup(database), "");
-    EXPECT_EQ(contentOf(folder.path() + "/backup/stock.mdb"), "second");
     EXPECT_EQ(folder.fileNames("backup"), std::vector<std::string>{"stock.mdb"});
+}
+
+// The time a copy was made: its modification time, set here so that the
+// names are known.
+void setMadeAt(const std::string& path, std::time_t made) {
+    const timespec times[2] = {{made, 0}, {made, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// 2008-12-14 09:05:03 in local time, and so many seconds later.
+std::time_t localTime(int secondsLater = 0) {
+    std::tm local{};
+    local.tm_year = 2008 - 1900;
+    local.tm_mon = 11;
+    local.tm_mday = 14;
+    local.tm_hour = 9;
+    local.tm_min = 5;
+    local.tm_sec = 3 + secondsLater;
+    local.tm_isdst = -1;
+    return std::mktime(&local);
+}
+
+// A new copy takes the backup's name; the copy it replaces is kept under
+// the name of the time it was made, unless the two are the same bytes.
+TEST(MakeBackup, TheReplacedCopyIsKeptUnderItsDate) {
+    TempFolder folder;
+    const std::string database = folder.path() + "/stock.mdb";
+    const std::string backup = folder.path() + "/backup/stock.mdb";
+    std::ofstream(database, std::ios::binary) << "first";
+    ASSERT_EQ(makeBackup(database), "");
+    setMadeAt(backup, localTime());
+
+    ASSERT_EQ(makeBackup(database), ""); // the same bytes: nothing more is kept
+    EXPECT_EQ(folder.fileNames("backup"), std::vector<std::string>{"stock.mdb"});
+    setMadeAt(backup, localTime());
+
+    std::ofstream(database, std::ios::binary) << "second";
+    ASSERT_EQ(makeBackup(database), "");
+    EXPECT_EQ(folder.fileNames("backup"),
+              (std::vector<std::string>{"stock-20081214-090503.mdb", "stock.mdb"}));
+    EXPECT_EQ(contentOf(backup), "second");
+    EXPECT_EQ(contentOf(folder.path() + "/backup/stock-20081214-090503.mdb"), "first");
+
+    // Another copy made within the same second keeps its own name.
+    setMadeAt(backup, localTime());
+    std::ofstream(database, std::ios::binary) << "third";
+    ASSERT_EQ(makeBackup(database), "");
+    EXPECT_EQ(folder.fileNames("backup"),
+              (std::vector<std::string>{"stock-20081214-090503-2.mdb", "stock-20081214-090503.mdb",
+                                        "stock.mdb"}));
+    EXPECT_EQ(contentOf(folder.path() + "/backup/stock-20081214-090503-2.mdb"), "second");
+}
+
+// The ten most recent dated copies stay; older ones of this database go,
+// and nothing else in the folder is touched.
+TEST(MakeBackup, KeepsTheTenMostRecentDatedCopies) {
+    TempFolder folder;
+    const std::string database = folder.path() + "/stock.mdb";
+    const std::string backup = folder.path() + "/backup/stock.mdb";
+    ASSERT_EQ(mkdir((folder.path() + "/backup").c_str(), 0777), 0);
+    const std::vector<std::string> others = {"stock.mdb.txt", "stock-notes.mdb",
+                                             "other-20000101-000000.mdb", "stock-2000.mdb"};
+    for (const std::string& other : others)
+        std::ofstream(folder.path() + "/backup/" + other) << "not ours";
+    for (int i = 0; i < 13; ++i) {
+        std::ofstream(database, std::ios::binary) << "copy " << i;
+        ASSERT_EQ(makeBackup(database), "") << i;
+        setMadeAt(backup, localTime(i));
+    }
+    std::vector<std::string> expected = others;
+    for (int i = 2; i < 12; ++i) // copies 0..11 were replaced; 0 and 1 are the oldest
+        expected.push_back(datedBackupName("stock.mdb", localTime(i)));
+    expected.push_back("stock.mdb");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folder.fileNames("backup"), expected);
+    EXPECT_EQ(contentOf(backup), "copy 12");
+    EXPECT_EQ(contentOf(folder.path() + "/backup/" + datedBackupName("stock.mdb", localTime(11))),
+              "copy 11");
+}
+
+TEST(DatedBackupName, StemTimeAndExtension) {
+    const std::time_t made = localTime();
+    const std::pair<const char*, const char*> cases[] = {
+        {"stock.mdb", "stock-20081214-090503.mdb"},
+        {"lab stock.v2.mdb", "lab stock.v2-20081214-090503.mdb"},
+        {"stock", "stock-20081214-090503"},
+        {".hidden", ".hidden-20081214-090503"},
+    };
+    for (const auto& [name, dated] : cases)
+        EXPECT_EQ(datedBackupName(name, made), dated) << name;
+    EXPECT_EQ(datedBackupName("stock.mdb", made, 3), "stock-20081214-090503-3.mdb");
+}
+
+TEST(DatedBackupName, OnlyTheDatabasesOwnDatedCopiesAreRecognised) {
+    struct Case {
+        const char* name;
+        bool dated;
+        const char* order;
+    };
+    const Case cases[] = {
+        {"stock-20081214-090503.mdb", true, "20081214-090503-000001"},
+        {"stock-20081214-090503-12.mdb", true, "20081214-090503-000012"},
+        {"stock.mdb", false, ""},
+        {"stock-20081214-090503.mdb.XXXXXX", false, ""},
+        {"stock-2008121-090503.mdb", false, ""},
+        {"stock-20081214_090503.mdb", false, ""},
+        {"stock-20081214-090503-.mdb", false, ""},
+        {"stock-20081214-090503-x.mdb", false, ""},
+        {"stock-20081214-090503.txt", false, ""},
+        {"stocks-20081214-090503.mdb", false, ""},
+        {"other-20081214-090503.mdb", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string order;
+        EXPECT_EQ(isDatedBackupOf(c.name, "stock.mdb", &order), c.dated) << c.name;
+        if (c.dated) {
+            EXPECT_EQ(order, c.order) << c.name;
+        }
+    }
+    std::string order;
+    EXPECT_TRUE(isDatedBackupOf("stock-20081214-090503", "stock", &order));
+    EXPECT_FALSE(isDatedBackupOf("stock-20081214-090503.mdb", "stock", &order));
 }
 
 TEST(MakeBackup, AMissingFileLeavesNoBackupBehind) {
