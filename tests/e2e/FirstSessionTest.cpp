@@ -5,301 +5,36 @@
 // administrator can see: screenshots, standard output, the database file
 // (through the database tool) and the driver's statement log.
 //
-// Screenshots of every step land in the build folder (screenshots/).
-#include "Desktop.h"
-#include "ProgramRun.h"
+// Screenshots of every step land in the build folder (screenshots/<test>/).
+#include "Session.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <X11/Xlib.h> // last: its macros clash with the test framework's names
-
 namespace {
 
-namespace fs = std::filesystem;
+using namespace session;
 using desktop::Picture;
-using desktop::Rgb;
 
-// Holds one connection to the X server for the whole run: the virtual
-// server would reset itself whenever its last client left.
-class DisplayEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        for (int attempt = 0; attempt < 100 && display == nullptr; ++attempt) {
-            display = XOpenDisplay(nullptr);
-            if (display == nullptr)
-                usleep(100 * 1000);
-        }
-        ASSERT_NE(display, nullptr) << "no X display (run under xvfb-run)";
-    }
-    void TearDown() override {
-        if (display != nullptr)
-            XCloseDisplay(display);
-    }
-
-private:
-    Display* display = nullptr;
-};
-
-const auto* const displayEnvironment = ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
-
-// Places in the main window (its own coordinates), as the window is built.
-struct Spot {
-    int x, y;
-};
-const Spot kPathField{300, 709};
-const Spot kReopen{549, 709};
-const Spot kNewItem{109, 676};
-const Spot kUpdateItem{471, 676};
-const Spot kDeleteItem{802, 676};
-const Spot kSetTemplate{678, 709};
-const Spot kUseTemplate{796, 709};
-const Spot kExit{1071, 717};
-const Spot kStrainSelector{293, 47};
-
-// The result table's grid: its top, the header's height, the row height and
-// the table's bottom; the edit table's first row.  After a listing that
-// follows the open, every column of both tables is 70 pixels wide.
-constexpr int kTableLeft = 10;
-constexpr int kResultTop = 94;
-constexpr int kResultHeader = 18;
-constexpr int kRowHeight = 19;
-constexpr int kResultBottom = 94 + 501;
-constexpr int kEditRowMiddle = 598 + 15 + 9;
-constexpr int kColumnWidth = 70;
-
-Spot resultCell(int row, int col) {
-    return {kTableLeft + kColumnWidth * col + kColumnWidth / 2,
-            kResultTop + kResultHeader + kRowHeight * row + kRowHeight / 2};
-}
-Spot resultHeader(int col) {
-    return {kTableLeft + kColumnWidth * col + kColumnWidth / 2, kResultTop + kResultHeader / 2};
-}
-Spot editCell(int col) {
-    return {kTableLeft + kColumnWidth * col + kColumnWidth / 2, kEditRowMiddle};
-}
-
-// How many listed rows the result table shows, read from a screenshot of
-// the main window: each listed row has a white (yellow when selected) cell
-// just below its top border at x = 200, where the empty part of the table
-// shows the window's grey.
-int shownRows(const Picture& picture) {
-    const Rgb white{255, 255, 255};
-    const Rgb yellow{255, 255, 0};
-    int rows = 0;
-    for (int top = kResultTop + kResultHeader; top + 1 < kResultBottom; top += kRowHeight) {
-        const Rgb pixel = picture.at(200, top + 1);
-        if (!(pixel == white || pixel == yellow))
-            break;
-        ++rows;
-    }
-    return rows;
-}
-// Rows that fit in the table: a full listing shows at least this many.
-constexpr int kRowsThatFit = (kResultBottom - kResultTop - kResultHeader) / kRowHeight;
-
-// One CSV record per entry; fields unquoted ("" inside quotes is one ").
-std::vector<std::vector<std::string>> parseCsv(const std::string& text) {
-    std::vector<std::vector<std::string>> records;
-    std::vector<std::string> record;
-    std::string field;
-    bool inQuotes = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inQuotes) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"') {
-                inQuotes = false;
-            } else {
-                field += c;
-            }
-        } else if (c == '"') {
-            inQuotes = true;
-        } else if (c == ',') {
-            record.push_back(field);
-            field.clear();
-        } else if (c == '\n') {
-            record.push_back(field);
-            records.push_back(record);
-            record.clear();
-            field.clear();
-        } else if (c != '\r') {
-            field += c;
-        }
-    }
-    if (!field.empty() || !record.empty()) {
-        record.push_back(field);
-        records.push_back(record);
-    }
-    return records;
-}
-
-// StockTable as the database tool exports it.
-struct Table {
-    std::vector<std::string> columns;
-    std::vector<std::vector<std::string>> records; // in the file's order
-    std::map<std::string, std::vector<std::string>> byKey;
-};
-
-Table readTable(const std::string& database) {
-    Table table;
-    const std::string csv = desktop::capture(std::string(RACKBOOK_DB_BINARY) + " export-csv '" +
-                                             database + "' 2>/dev/null");
-    std::vector<std::vector<std::string>> rows = parseCsv(csv);
-    if (rows.empty())
-        return table;
-    table.columns = rows.front();
-    table.records.assign(rows.begin() + 1, rows.end());
-    for (const std::vector<std::string>& record : table.records)
-        table.byKey[record.at(0)] = record;
-    return table;
-}
-
-int columnIndex(const Table& table, const std::string& name) {
-    const auto at = std::find(table.columns.begin(), table.columns.end(), name);
-    return at == table.columns.end() ? -1 : static_cast<int>(at - table.columns.begin());
-}
-
-std::string joined(const std::vector<std::string>& texts, const std::string& separator) {
-    std::string out;
-    for (size_t i = 0; i < texts.size(); ++i)
-        out += (i == 0 ? "" : separator) + texts[i];
-    return out;
-}
-
-// The save's statements for a record of texts in column order.
-std::string valuePiece(const Table& table, size_t c, const std::string& value) {
-    return table.columns[c] == "Dates_ID" ? "#" + value + "#" : "'" + value + "'";
-}
-std::string updateStatement(const Table& table, const std::vector<std::string>& record,
-                            const std::string& oldKey) {
-    std::vector<std::string> pieces;
-    for (size_t c = 0; c < table.columns.size(); ++c)
-        pieces.push_back(table.columns[c] + "=" + valuePiece(table, c, record[c]));
-    return "UPDATE StockTable SET " + joined(pieces, ", ") + " WHERE " + table.columns[0] + "='" +
-           oldKey + "'";
-}
-std::string insertStatement(const Table& table, const std::vector<std::string>& record) {
-    std::vector<std::string> values;
-    for (size_t c = 0; c < table.columns.size(); ++c)
-        values.push_back(valuePiece(table, c, record[c]));
-    return "INSERT INTO StockTable (" + joined(table.columns, ", ") + ") VALUES (" +
-           joined(values, ", ") + ");";
-}
-
-std::vector<std::string> progressLines() {
-    std::vector<std::string> lines;
-    for (int i = 1; i <= 9; ++i)
-        lines.push_back("update 0" + std::to_string(i));
-    return lines;
-}
-
-void append(std::vector<std::string>& to, const std::vector<std::string>& lines) {
-    to.insert(to.end(), lines.begin(), lines.end());
-}
-
-class FirstSession : public ::testing::Test {
+class FirstSession : public SessionTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/rackbook-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        database = folder + "/stock.mdb";
-        // The program finds its icon in ./images, as when started from its
-        // own folder.
-        fs::create_directories(folder + "/images");
-        fs::copy_file(ICON_FILE, folder + "/images/rackbook.ico");
-        const std::string demo = std::string(RACKBOOK_DB_BINARY) + " demo '" + database +
-                                 "' --records 60 --seed 7 >/dev/null";
-        ASSERT_EQ(std::system(demo.c_str()), 0);
+        SessionTest::SetUp();
+        database = makeDemo("stock.mdb", 60, 7);
         original = readWholeFile(database);
         before = readTable(database);
         ASSERT_EQ(before.records.size(), 60u);
-        fs::create_directories(SCREENSHOT_DIR);
-        // The built driver, unless the caller chose a driver configuration.
-        setenv("ODBCSYSINI", MDBLITE_ODBCSYSINI, 0);
-        desktop::parkPointer();
     }
 
-    void TearDown() override {
-        // The program's own records of the session stay beside the
-        // screenshots for whoever looks into a failure.
-        for (const char* name : {"stdout.txt", "stderr.txt", "trace.log"}) {
-            std::error_code ignored;
-            fs::copy_file(folder + "/" + name, std::string(SCREENSHOT_DIR) + "/" + name,
-                          fs::copy_options::overwrite_existing, ignored);
-        }
-        desktop::parkPointer();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-
-    // Saves a screenshot of `window` as screenshots/NN-<name>.png and
-    // returns its path.
-    std::string shoot(const std::string& window, const std::string& name) {
-        char number[16];
-        std::snprintf(number, sizeof number, "%02d-", ++shots);
-        const std::string path = std::string(SCREENSHOT_DIR) + "/" + number + name + ".png";
-        EXPECT_TRUE(desktop::screenshot(window, path)) << path;
-        return path;
-    }
-
-    // Waits until the program has run `count` statements and released its
-    // connection; some drawing may still be on its way.
-    bool waitForStatements(ProgramRun& program, size_t count) {
-        return desktop::waitFor(
-            [&] { return program.statements().size() >= count && program.idle(); }, 15);
-    }
-
-    // Waits until a screenshot of the main window shows `rows` listed rows
-    // (a repaint may lag behind the statement) and keeps that screenshot.
-    // A full listing counts as `rows` when it shows at least that many.
-    int waitForShownRows(const std::string& window, const std::string& name, int rows,
-                         bool full = false) {
-        int shown = -1;
-        desktop::waitFor(
-            [&] {
-                shown = shownRows(Picture::read(shoot(window, name)));
-                --shots; // the retries overwrite one file
-                return shown == rows || (full && shown >= rows);
-            },
-            5);
-        ++shots;
-        return shown;
-    }
-
-    // Writes the step and the seconds since the start to the test's output,
-    // for whoever reads a failure.
-    void step(const std::string& what) {
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::fprintf(stderr, "[%6.1f s] %s\n", seconds, what.c_str());
-    }
-
-    void clickAt(const std::string& window, Spot spot) {
-        desktop::click(window, spot.x, spot.y);
-        usleep(150 * 1000);
-    }
-
-    std::string folder;
     std::string database;
     std::string original;
     Table before;
-    int shots = 0;
-    const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
 
 TEST_F(FirstSession, OpenBrowseEditAddDeleteAndLeave) {

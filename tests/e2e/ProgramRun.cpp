@@ -12,7 +12,14 @@
 #include <fstream>
 #include <sstream>
 
-ProgramRun::ProgramRun(const std::string& binary, const std::string& folder) : folder_(folder) {
+ProgramRun::ProgramRun(const std::string& binary, const std::string& folder,
+                       const std::vector<std::string>& arguments)
+    : folder_(folder) {
+    // Made before the fork: the child only passes them on.
+    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ != 0)
         return;
@@ -28,7 +35,7 @@ ProgramRun::ProgramRun(const std::string& binary, const std::string& folder) : f
     // A sanitized build of the program keeps its windows until exit by
     // design; leak reports at exit would only change its exit status.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
-    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    execv(binary.c_str(), argv.data());
     _exit(127);
 }
 

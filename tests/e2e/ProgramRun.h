@@ -11,10 +11,11 @@
 
 class ProgramRun {
 public:
-    // Starts `binary` in `folder`.  Standard output goes to
+    // Starts `binary` with `arguments` in `folder`.  Standard output goes to
     // <folder>/stdout.txt, standard error to <folder>/stderr.txt, and the
     // driver writes each statement it runs to <folder>/trace.log.
-    ProgramRun(const std::string& binary, const std::string& folder);
+    ProgramRun(const std::string& binary, const std::string& folder,
+               const std::vector<std::string>& arguments = {});
     // Kills the program if it is still running.
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
