@@ -47,7 +47,8 @@ for file in bin/rackbook bin/rackbook-db share/man/man1/rackbook.1 share/man/man
     expect_file "$prefix/$file"
 done
 desktop=$prefix/share/applications/rackbook.desktop
-expect_line "$desktop" "Exec=rackbook"
+expect_line "$desktop" "Exec=rackbook %f"
+expect_line "$desktop" "MimeType=application/x-msaccess;application/vnd.ms-access;"
 expect_line "$desktop" "Path=$prefix/share/rackbook"
 expect_line "$desktop" "Icon=rackbook"
 expect_line "$prefix/share/rackbook/mdblite-driver.ini" "[$driver]"

@@ -153,8 +153,12 @@ fi
 entry_key() { sed -n "s/^$1=//p" "$desktop" | head -n 1; }
 working_folder=$(entry_key Path)
 command_line=$(entry_key Exec)
+program=${command_line%% *}
 icon_name=$(entry_key Icon)
-check "the desktop entry starts rackbook" test "$command_line" = rackbook
+check "the desktop entry starts rackbook on the file it is given (Exec=$command_line)" \
+    test "$command_line" = "rackbook %f"
+check "the desktop entry opens Access databases (MimeType=$(entry_key MimeType))" \
+    test "$(entry_key MimeType)" = "application/x-msaccess;application/vnd.ms-access;"
 check "the desktop entry's working folder holds images/rackbook.ico" test -f "$working_folder/images/rackbook.ico"
 for size in 16 32 48; do
     png=/usr/share/icons/hicolor/${size}x${size}/apps/$icon_name.png
@@ -197,7 +201,7 @@ done
 require "Xvfb started" test -s "$tmp/display"
 export DISPLAY=:$(head -n 1 "$tmp/display")
 
-(cd "$working_folder" && exec env -u ODBCSYSINI -u ODBCINSTINI "$command_line" >"$tmp/stdout" 2>"$tmp/stderr") &
+(cd "$working_folder" && exec env -u ODBCSYSINI -u ODBCINSTINI "$program" >"$tmp/stdout" 2>"$tmp/stderr") &
 app_pid=$!
 window=""
 for _ in $(seq 100); do

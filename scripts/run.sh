@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and starts it beside DATABASE
-# (or beside a freshly made sample database when none is given).  The program
-# takes no database on its command line: press Open (the chooser starts in the
-# database's folder) or type the path into "Path:" and press Re-open.
+# Installs what is missing, builds the program and starts it on DATABASE (or
+# on a freshly made sample database when none is given), in the database's
+# folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -24,6 +23,5 @@ folder=$(dirname "$database")
 
 export ODBCSYSINI=$root/build/odbc
 echo "Database: $database"
-echo "Press Open and choose $(basename "$database"), or type the path into \"Path:\" and press Re-open."
 cd "$folder"
-exec "$root/build/src/rackbook"
+exec "$root/build/src/rackbook" "$database"
