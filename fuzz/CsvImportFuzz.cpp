@@ -10,7 +10,8 @@
 //    ends with status 0 or 1, never by an escaping exception; a failure
 //    leaves the file byte for byte as it was and no journal beside it; a
 //    success adds exactly the records after the header, and export-csv gives
-//    back each imported value as the column stores it.
+//    back each imported value as the column stores it (a Yes/No column
+//    stores No where the field is empty).
 // The table's layout is chosen by the header's width: 9 fields selects a
 // layout with whole-number, decimal and yes/no columns, anything else the
 // default layout of `create`.
@@ -168,17 +169,23 @@ bool isTextKind(ColumnKind kind) {
     return kind == ColumnKind::Text || kind == ColumnKind::Memo;
 }
 
+// What a Yes/No column holds where NULL was written: No, as in Access.
+std::optional<std::string> nullStoredAs(ColumnKind kind) {
+    return kind == ColumnKind::YesNo ? std::optional<std::string>("0") : std::nullopt;
+}
+
 // The text export-csv writes for `field` stored in a column of `kind`.
 std::optional<std::string> expectedExport(const CsvField& field, ColumnKind kind) {
     if (field.text.empty())
-        return field.quoted && isTextKind(kind) ? std::optional<std::string>("") : std::nullopt;
+        return field.quoted && isTextKind(kind) ? std::optional<std::string>("")
+                                                : nullStoredAs(kind);
     std::string error;
     std::optional<CellValue> cell = cellFromText(kind, field.text, error);
     if (!cell)
         return std::string("<refused: ") + error + ">";
     switch (cell->type) {
     case CellValue::Type::Null:
-        return std::nullopt;
+        return nullStoredAs(kind);
     case CellValue::Type::Integer:
         return std::to_string(cell->integer);
     case CellValue::Type::Real:
