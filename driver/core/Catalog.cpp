@@ -1,12 +1,8 @@
-// Catalog result sets built from SQLite's schema.
+// The catalog functions' result sets and the rows that the backends add.
 #include "Catalog.h"
-
-#include "Diagnostics.h"
-#include "SqliteErrors.h"
 
 #include <algorithm>
 #include <cctype>
-#include <set>
 
 namespace mdblite {
 
@@ -44,38 +40,12 @@ char lower(char c) {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
-struct SchemaObject {
-    std::string name;
-    std::string type; // "TABLE", "VIEW" or "SYSTEM TABLE"
-};
-
-// Tables and views in name order; false with a diagnostic on failure.
-bool readSchema(sqlite3* db, std::vector<SchemaObject>& objects, Diagnostics& diag) {
-    sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(db,
-                                "SELECT name, type FROM sqlite_master "
-                                "WHERE type IN ('table','view') ORDER BY name",
-                                -1, &statement, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_step(statement);
-    for (; rc == SQLITE_ROW; rc = sqlite3_step(statement)) {
-        std::string name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        std::string type = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
-        if (name.rfind("sqlite_", 0) == 0)
-            type = "SYSTEM TABLE";
-        else
-            type = type == "view" ? "VIEW" : "TABLE";
-        objects.push_back({std::move(name), std::move(type)});
-    }
-    sqlite3_finalize(statement);
-    if (rc != SQLITE_DONE) {
-        reportSqliteError(db, rc, SqlitePhase::Run, diag);
-        return false;
-    }
-    return true;
+bool isEmpty(const CatalogArgument& argument) {
+    return argument && argument->empty();
 }
 
-// "'TABLE', VIEW" -> {"TABLE", "VIEW"}; empty when every type is wanted.
+} // namespace
+
 std::set<std::string> parseTableTypes(const CatalogArgument& types) {
     std::set<std::string> wanted;
     if (!types)
@@ -98,16 +68,11 @@ std::set<std::string> parseTableTypes(const CatalogArgument& types) {
     return wanted;
 }
 
-std::vector<ColumnInfo> tablesColumns() {
-    return {textColumn("TABLE_CAT"), textColumn("TABLE_SCHEM"), textColumn("TABLE_NAME"),
-            textColumn("TABLE_TYPE"), textColumn("REMARKS")};
+std::unique_ptr<RowsResultSet> tablesResult() {
+    return std::make_unique<RowsResultSet>(std::vector<ColumnInfo>{
+        textColumn("TABLE_CAT"), textColumn("TABLE_SCHEM"), textColumn("TABLE_NAME"),
+        textColumn("TABLE_TYPE"), textColumn("REMARKS")});
 }
-
-bool isEmpty(const CatalogArgument& argument) {
-    return argument && argument->empty();
-}
-
-} // namespace
 
 bool matchesPattern(std::string_view name, std::string_view pattern) {
     if (pattern.empty())
@@ -130,43 +95,41 @@ bool matchesPattern(std::string_view name, std::string_view pattern) {
     return lower(p) == lower(name.front()) && matchesPattern(name.substr(1), pattern.substr(1));
 }
 
-std::unique_ptr<ResultSet> listTables(sqlite3* db, const CatalogArgument& catalog,
-                                      const CatalogArgument& schema,
-                                      const CatalogArgument& tablePattern,
-                                      const CatalogArgument& tableTypes, Diagnostics& diag) {
-    auto rows = std::make_unique<RowsResultSet>(tablesColumns());
-    // The enumerations: one database without catalogs or schemas.
+bool answerTableEnumeration(const CatalogArgument& catalog, const CatalogArgument& schema,
+                            const CatalogArgument& tablePattern, const CatalogArgument& tableTypes,
+                            RowsResultSet& rows) {
+    // One database without catalogs or schemas.
     if ((catalog && *catalog == SQL_ALL_CATALOGS && isEmpty(schema) && isEmpty(tablePattern)) ||
         (schema && *schema == SQL_ALL_SCHEMAS && isEmpty(catalog) && isEmpty(tablePattern)))
-        return rows;
+        return true;
     if (tableTypes && *tableTypes == SQL_ALL_TABLE_TYPES && isEmpty(catalog) && isEmpty(schema) &&
         isEmpty(tablePattern)) {
         for (const char* type : {"SYSTEM TABLE", "TABLE", "VIEW"})
-            rows->addRow(
+            rows.addRow(
                 {Value::null(), Value::null(), Value::null(), textOrNull(type), Value::null()});
-        return rows;
+        return true;
     }
-    std::vector<SchemaObject> objects;
-    if (!readSchema(db, objects, diag))
-        return nullptr;
-    const std::set<std::string> wanted = parseTableTypes(tableTypes);
-    // Ordered by type, then name, as ODBC lists tables.
-    std::stable_sort(objects.begin(), objects.end(),
-                     [](const auto& a, const auto& b) { return a.type < b.type; });
-    for (const SchemaObject& object : objects) {
-        if (tablePattern && !matchesPattern(object.name, *tablePattern))
-            continue;
-        if (!wanted.empty() && !wanted.count(object.type))
-            continue;
-        rows->addRow({Value::null(), Value::null(), Value::of(object.name), Value::of(object.type),
-                      Value::null()});
-    }
-    return rows;
+    return false;
 }
 
-std::unique_ptr<ResultSet> listColumns(sqlite3* db, const CatalogArgument& tablePattern,
-                                       const CatalogArgument& columnPattern, Diagnostics& diag) {
-    auto rows = std::make_unique<RowsResultSet>(std::vector<ColumnInfo>{
+void addTableRows(std::vector<CatalogTable> tables, const CatalogArgument& tablePattern,
+                  const CatalogArgument& tableTypes, RowsResultSet& rows) {
+    const std::set<std::string> wanted = parseTableTypes(tableTypes);
+    std::stable_sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) {
+        return a.type != b.type ? a.type < b.type : a.name < b.name;
+    });
+    for (const CatalogTable& table : tables) {
+        if (tablePattern && !matchesPattern(table.name, *tablePattern))
+            continue;
+        if (!wanted.empty() && !wanted.count(table.type))
+            continue;
+        rows.addRow({Value::null(), Value::null(), Value::of(table.name), Value::of(table.type),
+                     Value::null()});
+    }
+}
+
+std::unique_ptr<RowsResultSet> columnsResult() {
+    return std::make_unique<RowsResultSet>(std::vector<ColumnInfo>{
         textColumn("TABLE_CAT"), textColumn("TABLE_SCHEM"), textColumn("TABLE_NAME", SQL_NO_NULLS),
         textColumn("COLUMN_NAME", SQL_NO_NULLS),
         numberColumn("DATA_TYPE", SQL_SMALLINT, SQL_NO_NULLS),
@@ -178,64 +141,32 @@ std::unique_ptr<ResultSet> listColumns(sqlite3* db, const CatalogArgument& table
         numberColumn("SQL_DATETIME_SUB", SQL_SMALLINT),
         numberColumn("CHAR_OCTET_LENGTH", SQL_INTEGER),
         numberColumn("ORDINAL_POSITION", SQL_INTEGER, SQL_NO_NULLS), textColumn("IS_NULLABLE")});
+}
 
-    std::vector<SchemaObject> objects;
-    if (!readSchema(db, objects, diag))
-        return nullptr;
-    sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(db,
-                                "SELECT cid, name, type, \"notnull\", dflt_value, pk "
-                                "FROM pragma_table_info(?1)",
-                                -1, &statement, nullptr);
-    if (rc != SQLITE_OK) {
-        reportSqliteError(db, rc, SqlitePhase::Run, diag);
-        return nullptr;
-    }
-    for (const SchemaObject& object : objects) {
-        if (object.type == "SYSTEM TABLE" ||
-            (tablePattern && !matchesPattern(object.name, *tablePattern)))
-            continue;
-        sqlite3_reset(statement);
-        sqlite3_bind_text(statement, 1, object.name.c_str(), -1, SQLITE_TRANSIENT);
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            const std::string name =
-                reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
-            if (columnPattern && !matchesPattern(name, *columnPattern))
-                continue;
-            const char* declared = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
-            const SqlTypeInfo type = typeFromDeclaration(declared ? declared : "");
-            const bool notNull = sqlite3_column_int(statement, 3) != 0;
-            const bool isText = type.sqlType == SQL_VARCHAR || type.sqlType == SQL_LONGVARCHAR;
-            const bool isNumber = type.radix != 0;
-            rows->addRow({
-                Value::null(),
-                Value::null(),
-                Value::of(object.name),
-                Value::of(name),
-                Value::of(type.sqlType),
-                Value::of(type.typeName),
-                Value::of(static_cast<std::int64_t>(type.columnSize)),
-                Value::of(static_cast<std::int64_t>(type.bufferLength)),
-                numberOrNull(type.decimalDigits, isNumber || type.sqlType == SQL_TYPE_TIMESTAMP),
-                numberOrNull(type.radix, isNumber),
-                Value::of(notNull ? SQL_NO_NULLS : SQL_NULLABLE),
-                Value::null(),
-                textOrNull(reinterpret_cast<const char*>(sqlite3_column_text(statement, 4))),
-                Value::of(verboseType(type.sqlType)),
-                numberOrNull(datetimeSubcode(type.sqlType), type.sqlType == SQL_TYPE_TIMESTAMP),
-                numberOrNull(type.bufferLength, isText),
-                Value::of(sqlite3_column_int64(statement, 0) + 1),
-                Value::of(std::string(notNull ? "NO" : "YES")),
-            });
-        }
-        if (rc != SQLITE_DONE) {
-            reportSqliteError(db, rc, SqlitePhase::Run, diag);
-            sqlite3_finalize(statement);
-            return nullptr;
-        }
-    }
-    sqlite3_finalize(statement);
-    return rows;
+void addColumnRow(const CatalogColumn& column, RowsResultSet& rows) {
+    const SqlTypeInfo& type = column.type;
+    const bool isText = type.sqlType == SQL_VARCHAR || type.sqlType == SQL_LONGVARCHAR;
+    const bool isNumber = type.radix != 0;
+    rows.addRow({
+        Value::null(),
+        Value::null(),
+        Value::of(column.table),
+        Value::of(column.name),
+        Value::of(type.sqlType),
+        Value::of(type.typeName),
+        Value::of(static_cast<std::int64_t>(type.columnSize)),
+        Value::of(static_cast<std::int64_t>(type.bufferLength)),
+        numberOrNull(type.decimalDigits, isNumber || type.sqlType == SQL_TYPE_TIMESTAMP),
+        numberOrNull(type.radix, isNumber),
+        Value::of(column.notNull ? SQL_NO_NULLS : SQL_NULLABLE),
+        Value::null(),
+        column.defaultValue ? Value::of(*column.defaultValue) : Value::null(),
+        Value::of(verboseType(type.sqlType)),
+        numberOrNull(datetimeSubcode(type.sqlType), type.sqlType == SQL_TYPE_TIMESTAMP),
+        numberOrNull(type.bufferLength, isText),
+        Value::of(static_cast<std::int64_t>(column.ordinal)),
+        Value::of(std::string(column.notNull ? "NO" : "YES")),
+    });
 }
 
 std::unique_ptr<ResultSet> listTypes(SQLSMALLINT dataType) {

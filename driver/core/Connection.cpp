@@ -1,8 +1,8 @@
-// The connection handle: one open database file, its transaction mode and the
-// statements made on it.
-#include "DatabaseFile.h"
+// The connection handle: one open database (an SQLite file or a PostgreSQL
+// server), its transaction mode and the statements made on it.
 #include "Handles.h"
-#include "SqliteErrors.h"
+#include "PostgresBackend.h"
+#include "SqliteBackend.h"
 #include "Trace.h"
 
 #include <algorithm>
@@ -26,27 +26,25 @@ Connection* Connection::from(SQLHANDLE handle) {
     return connection;
 }
 
-SQLRETURN Connection::connect(const std::string& path) {
-    if (db_)
+SQLRETURN Connection::connect(const std::string& location, const ServerLogin& login) {
+    if (backend_)
         return diag.error("08002", "Connection name in use (the connection is already open)");
-    OpenResult opened = openDatabaseFile(path);
-    if (!opened.db)
-        return diag.error("08001", opened.error);
-    db_ = opened.db;
-    path_ = path;
+    std::string error;
+    std::unique_ptr<Backend> opened =
+        isServerAddress(location) ? openPostgresBackend(location, login, loginTimeout, error)
+                                  : openSqliteBackend(location, error);
+    if (!opened)
+        return diag.error("08001", error);
+    backend_ = std::move(opened);
+    path_ = location;
     autocommit_ = true;
     return SQL_SUCCESS;
 }
 
 void Connection::disconnect() {
     statements_.clear();
-    if (!db_)
-        return;
-    // Closing without a commit drops the unfinished transaction.
-    if (!sqlite3_get_autocommit(db_))
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
+    // The backend drops an unfinished transaction as it closes.
+    backend_.reset();
     path_.clear();
 }
 
@@ -63,28 +61,19 @@ void Connection::freeStatement(Statement* statement) {
 }
 
 SQLRETURN Connection::beginIfManual(Diagnostics& target) {
-    if (autocommit_ || !db_ || !sqlite3_get_autocommit(db_))
+    if (autocommit_ || !backend_ || backend_->inTransaction())
         return SQL_SUCCESS;
-    int rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        reportSqliteError(db_, rc, SqlitePhase::Run, target);
-        return SQL_ERROR;
-    }
-    return SQL_SUCCESS;
+    return backend_->begin(target);
 }
 
 SQLRETURN Connection::endTransaction(bool commit) {
-    if (!db_ || sqlite3_get_autocommit(db_))
+    if (!backend_ || !backend_->inTransaction())
         return SQL_SUCCESS;
-    // Open cursors would keep a commit from finishing; ODBC lets it close them.
+    // Open cursors would keep an SQLite commit from finishing; ODBC lets it
+    // close them, and does so alike on every backend.
     for (auto& statement : statements_)
         statement->closeCursor();
-    int rc = sqlite3_exec(db_, commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        reportSqliteError(db_, rc, SqlitePhase::Run, diag);
-        return SQL_ERROR;
-    }
-    return SQL_SUCCESS;
+    return backend_->endTransaction(commit, diag);
 }
 
 SQLRETURN Connection::setAutocommit(bool on) {

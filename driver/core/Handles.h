@@ -1,20 +1,23 @@
 // The driver's handle objects behind the ODBC handles the driver manager holds:
-// Environment owns Connections, a Connection owns its SQLite database and its
-// Statements, a Statement owns its prepared SQLite statement and open cursor.
-// Each object carries a tag so that a stray handle is refused, not followed.
+// Environment owns Connections, a Connection owns its database (a Backend: an
+// SQLite file or a PostgreSQL server) and its Statements, a Statement owns its
+// prepared statement and open cursor. Each object carries a tag so that a
+// stray handle is refused, not followed.
 //
 // Threads: every call on a connection or on one of its statements holds the
-// connection's call mutex, so its SQLite database (opened without SQLite's own
-// per-call locking) is used by one thread at a time.
+// connection's call mutex, so its database (an SQLite file opened without
+// SQLite's own per-call locking, or a libpq connection) is used by one thread
+// at a time.
 #pragma once
 
+#include "Backend.h"
 #include "Conversion.h"
 #include "Diagnostics.h"
+#include "Location.h"
 #include "ResultSet.h"
 
 #include <sql.h>
 #include <sqlext.h>
-#include <sqlite3.h>
 
 #include <cstdint>
 #include <memory>
@@ -72,11 +75,15 @@ public:
 
     static Connection* from(SQLHANDLE handle);
 
-    // Opens the database file; diagnostics (08001, 08002) go to `diag`.
-    SQLRETURN connect(const std::string& path);
-    // Frees every statement, rolls back an unfinished transaction, closes the file.
+    // Opens the database that `location` (DBQ) names: a PostgreSQL server for a
+    // postgresql:// or postgres:// URI, else an SQLite file. `login` carries
+    // the UID and PWD of the connection string, if any. Diagnostics (08001,
+    // 08002) go to `diag`.
+    SQLRETURN connect(const std::string& location, const ServerLogin& login = {});
+    // Frees every statement, rolls back an unfinished transaction, closes the
+    // database.
     void disconnect();
-    bool connected() const { return db_ != nullptr; }
+    bool connected() const { return backend_ != nullptr; }
 
     Statement* allocStatement();
     void freeStatement(Statement* statement);
@@ -89,7 +96,9 @@ public:
     SQLRETURN setAutocommit(bool on);
     bool autocommit() const { return autocommit_; }
 
-    sqlite3* db() const { return db_; }
+    // The open database; only while connected.
+    Backend& backend() { return *backend_; }
+    // The DBQ the connection was opened with, as given.
     const std::string& path() const { return path_; }
     Environment& environment() { return environment_; }
     // Held by every call on the connection and on its statements.
@@ -105,7 +114,7 @@ private:
     std::mutex callMutex_;
     HandleTag tag_ = HandleTag::Connection;
     Environment& environment_;
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<Backend> backend_;
     std::string path_;
     bool autocommit_ = true;
     std::vector<std::unique_ptr<Statement>> statements_;
@@ -166,15 +175,13 @@ public:
 
     static Statement* from(SQLHANDLE handle);
 
-    // Translates and prepares one Access-dialect statement.
+    // Translates and prepares one Access-dialect statement for the connection's
+    // database.
     SQLRETURN prepare(std::string_view accessSql);
     // Runs the prepared statement; a query leaves a cursor open.
     SQLRETURN execute();
     // prepare + execute of one text.
     SQLRETURN executeDirect(std::string_view accessSql);
-    // The SQLite SQL for an Access-dialect text (SQLNativeSql).
-    static SQLRETURN translate(std::string_view accessSql, std::string& sqliteSql,
-                               Diagnostics& diag);
 
     // Opens a cursor on rows built in memory (catalog functions).
     void openRows(std::unique_ptr<ResultSet> rows);
@@ -196,8 +203,10 @@ public:
     void closeCursor();
     bool hasCursor() const { return cursor_ != nullptr; }
     bool isPrepared() const { return prepared_ != nullptr; }
-    // Columns of the open cursor, or of the prepared statement when none is open.
-    const std::vector<ColumnInfo>& columns();
+    // Columns of the open cursor, or of the prepared statement when none is
+    // open; null when the database could not describe them (the cause is in
+    // `diag`).
+    const std::vector<ColumnInfo>* columns();
     SQLLEN rowCount() const { return rowCount_; }
     // The number of the current row from 1, or 0 when the cursor is on none.
     SQLULEN currentRowNumber() const { return onRow_ ? rowsFetched_ : 0; }
@@ -209,21 +218,17 @@ public:
     StatementAttributes attributes;
 
 private:
-    struct Finalizer {
-        void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-    };
-
-    SQLRETURN bindParameters();
+    SQLRETURN readParameters(std::vector<ParameterValue>& values);
     SQLRETURN planFetch();
     SQLRETURN fetchBoundColumns();
+    template <typename CopyText> SQLRETURN fillBoundColumns(CopyText copyText);
 
     HandleTag tag_ = HandleTag::Statement;
     Connection& connection_;
-    std::unique_ptr<sqlite3_stmt, Finalizer> prepared_; // declared before cursor_:
-    std::unique_ptr<ResultSet> cursor_;                 // the cursor goes first
+    std::unique_ptr<PreparedStatement> prepared_; // declared before cursor_:
+    std::unique_ptr<ResultSet> cursor_;           // the cursor goes first
     std::vector<ColumnInfo> preparedColumns_;
     bool preparedColumnsKnown_ = false;
-    bool isChange_ = false; // INSERT, UPDATE or DELETE: SQLRowCount counts rows
     bool onRow_ = false;
     SQLULEN rowsFetched_ = 0;
     SQLLEN rowCount_ = -1;

@@ -1,10 +1,9 @@
-// Result sets that a statement's cursor walks: the rows of an SQLite statement
-// (queries) or rows built in memory (catalog functions such as SQLColumns).
+// Result sets that a statement's cursor walks: the rows of a query (kept by
+// the backend that ran it: SqliteRows.h, PostgresRows.h) or rows built in
+// memory (catalog functions such as SQLColumns).
 #pragma once
 
 #include "ColumnTypes.h"
-
-#include <sqlite3.h>
 
 #include <cstdint>
 #include <string>
@@ -27,9 +26,19 @@ enum class ValueKind { Null, Integer, Real, Text, Blob };
 
 enum class StepResult { Row, End, Error };
 
+// Where the rows of a result set live. A fetch reads the texts of SQLite and
+// PostgreSQL rows straight from the engine's own values, choosing the way once
+// per row rather than through a call per value.
+enum class RowSource : unsigned char { Memory, Sqlite, Postgres };
+
 class ResultSet {
 public:
+    explicit ResultSet(RowSource source) : source_(source) {}
     virtual ~ResultSet() = default;
+    ResultSet(const ResultSet&) = delete;
+    ResultSet& operator=(const ResultSet&) = delete;
+
+    RowSource source() const { return source_; }
 
     const std::vector<ColumnInfo>& columns() const { return columns_; }
 
@@ -43,9 +52,10 @@ public:
     // The value as text (numbers in their usual decimal form); valid until the
     // next call on this result set.
     virtual std::string_view text(int col) const = 0;
-    // The SQLite statement whose current row this is, or null for rows held in
-    // memory: lets a fetch read SQLite's values without a call through here.
-    virtual sqlite3_stmt* sqliteStatement() const { return nullptr; }
+    // Whether the engine's own text of column `col` is what a SQL_C_CHAR buffer
+    // gets (so a fetch may copy it as it is); false where it needs converting,
+    // such as a PostgreSQL boolean ('t' for 1).
+    virtual bool textIsCharData(int /*col*/) const { return true; }
 
     // The value as text, or false when it is NULL: one call for the common case.
     virtual bool textUnlessNull(int col, std::string_view& out) const {
@@ -57,36 +67,10 @@ public:
 
 protected:
     std::vector<ColumnInfo> columns_;
-};
-
-// The rows of a prepared SQLite statement that has been stepped once. The
-// statement stays owned by its Statement; the result set resets it when the rows
-// end or the result set goes away, so no lock outlives the cursor.
-class SqliteResultSet : public ResultSet {
-public:
-    // `firstStepHadRow` tells whether the execute's first step produced a row,
-    // which is delivered by the first next().
-    SqliteResultSet(sqlite3_stmt* statement, bool firstStepHadRow);
-    ~SqliteResultSet() override;
-
-    StepResult next(Diagnostics& diag) override;
-    ValueKind kind(int col) const override;
-    std::int64_t integer(int col) const override;
-    double real(int col) const override;
-    std::string_view text(int col) const override;
-    bool textUnlessNull(int col, std::string_view& out) const override;
-    sqlite3_stmt* sqliteStatement() const override { return statement_; }
 
 private:
-    sqlite3_stmt* statement_;
-    bool pendingRow_;
-    bool finished_;
+    RowSource source_;
 };
-
-// Describes the result columns of a prepared statement. When the statement has
-// a current row, a column without declared type (an expression such as
-// MIN(Dates_ID)) takes the type of its value.
-std::vector<ColumnInfo> describeSqliteColumns(sqlite3_stmt* statement, bool hasCurrentRow);
 
 // A value held in memory.
 struct Value {
@@ -104,7 +88,9 @@ struct Value {
 // Rows built in memory: the catalog functions' result sets.
 class RowsResultSet : public ResultSet {
 public:
-    explicit RowsResultSet(std::vector<ColumnInfo> columns) { columns_ = std::move(columns); }
+    explicit RowsResultSet(std::vector<ColumnInfo> columns) : ResultSet(RowSource::Memory) {
+        columns_ = std::move(columns);
+    }
 
     void addRow(std::vector<Value> row) { rows_.push_back(std::move(row)); }
     size_t rowCount() const { return rows_.size(); }

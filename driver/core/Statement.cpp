@@ -1,48 +1,18 @@
-// The statement handle: preparing Access-dialect text on SQLite, running it,
-// and walking its rows into the client's buffers.
-#include "AccessDialect.h"
+// The statement handle: preparing Access-dialect text on the connection's
+// database, running it, and walking its rows into the client's buffers.
 #include "Handles.h"
 #include "Parameters.h"
-#include "SqliteErrors.h"
+#include "PostgresRows.h"
+#include "SqliteRows.h"
 #include "Trace.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
 namespace mdblite {
 
 namespace {
-
-// The first word of an SQL text, in upper case.
-std::string firstKeyword(const std::string& sql) {
-    size_t i = 0;
-    while (i < sql.size() && !std::isalpha(static_cast<unsigned char>(sql[i])))
-        ++i;
-    std::string word;
-    while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])))
-        word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i++])));
-    return word;
-}
-
-// True when `tail` holds another statement (not only blanks, comments, semicolons).
-bool holdsAnotherStatement(sqlite3* db, const char* tail) {
-    while (tail && *tail) {
-        sqlite3_stmt* extra = nullptr;
-        const char* rest = nullptr;
-        int rc = sqlite3_prepare_v2(db, tail, -1, &extra, &rest);
-        if (rc != SQLITE_OK || extra) {
-            sqlite3_finalize(extra);
-            return true;
-        }
-        if (rest == tail)
-            break;
-        tail = rest;
-    }
-    return false;
-}
 
 template <typename T> T* offsetPointer(T* pointer, const SQLLEN* offset) {
     if (!pointer || !offset)
@@ -72,17 +42,6 @@ Statement* Statement::from(SQLHANDLE handle) {
     return statement;
 }
 
-SQLRETURN Statement::translate(std::string_view accessSql, std::string& sqliteSql,
-                               Diagnostics& diag) {
-    Translation translation = translateAccessSql(accessSql);
-    if (!translation.ok) {
-        const std::string state = translation.sqlstate.empty() ? "42000" : translation.sqlstate;
-        return diag.error(state, translation.message);
-    }
-    sqliteSql = std::move(translation.sql);
-    return SQL_SUCCESS;
-}
-
 SQLRETURN Statement::prepare(std::string_view accessSql) {
     closeCursor();
     prepared_.reset();
@@ -90,33 +49,10 @@ SQLRETURN Statement::prepare(std::string_view accessSql) {
     preparedColumnsKnown_ = false;
     rowCount_ = -1;
     receivedText_.assign(accessSql);
-    sqlite3* db = connection_.db();
-    if (!db)
+    if (!connection_.connected())
         return diag.error("08003", "Connection not open");
-
-    std::string sql;
-    if (translate(accessSql, sql, diag) != SQL_SUCCESS)
-        return SQL_ERROR;
-
-    sqlite3_stmt* raw = nullptr;
-    const char* tail = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, &tail);
-    std::unique_ptr<sqlite3_stmt, Finalizer> statement(raw);
-    if (rc != SQLITE_OK) {
-        reportSqliteError(db, rc, SqlitePhase::Prepare, diag);
-        return SQL_ERROR;
-    }
-    if (!statement)
-        return diag.error("42000", "Syntax error or access violation (the statement is empty)");
-    const std::string rest(tail, sql.c_str() + sql.size());
-    if (holdsAnotherStatement(db, rest.c_str()))
-        return diag.error("42000", "Syntax error or access violation (the text holds more than "
-                                   "one statement; nothing was run)");
-    const std::string keyword = firstKeyword(sql);
-    isChange_ = keyword == "INSERT" || keyword == "UPDATE" || keyword == "DELETE" ||
-                keyword == "REPLACE" || (keyword == "WITH" && !sqlite3_stmt_readonly(raw));
-    prepared_ = std::move(statement);
-    return SQL_SUCCESS;
+    prepared_ = connection_.backend().prepare(accessSql, diag);
+    return prepared_ ? SQL_SUCCESS : SQL_ERROR;
 }
 
 SQLRETURN Statement::execute() {
@@ -127,27 +63,12 @@ SQLRETURN Statement::execute() {
     rowCount_ = -1;
     if (connection_.beginIfManual(diag) != SQL_SUCCESS)
         return SQL_ERROR;
-    SQLRETURN rc = bindParameters();
+    std::vector<ParameterValue> parameters;
+    SQLRETURN rc = readParameters(parameters);
     if (rc == SQL_ERROR)
         return rc;
-
-    sqlite3_stmt* statement = prepared_.get();
-    int step = sqlite3_step(statement);
-    if (step == SQLITE_ROW) {
-        cursor_ = std::make_unique<SqliteResultSet>(statement, true);
-    } else if (step == SQLITE_DONE) {
-        if (sqlite3_column_count(statement) > 0) {
-            cursor_ = std::make_unique<SqliteResultSet>(statement, false);
-        } else {
-            if (isChange_)
-                rowCount_ = static_cast<SQLLEN>(sqlite3_changes64(connection_.db()));
-            sqlite3_reset(statement);
-        }
-    } else {
-        reportSqliteError(connection_.db(), step, SqlitePhase::Run, diag);
-        sqlite3_reset(statement);
+    if (prepared_->execute(parameters, cursor_, rowCount_, diag) != SQL_SUCCESS)
         return SQL_ERROR;
-    }
     rowsFetched_ = 0;
     diag.setRowCount(rowCount_);
     return rc;
@@ -178,14 +99,17 @@ void Statement::closeCursor() {
     piece_ = PieceState{};
 }
 
-const std::vector<ColumnInfo>& Statement::columns() {
+const std::vector<ColumnInfo>* Statement::columns() {
     if (cursor_)
-        return cursor_->columns();
+        return &cursor_->columns();
     if (prepared_ && !preparedColumnsKnown_) {
-        preparedColumns_ = describeSqliteColumns(prepared_.get(), false);
+        const size_t recordsBefore = diag.records().size();
+        preparedColumns_ = prepared_->describe(diag);
+        if (diag.records().size() != recordsBefore)
+            return nullptr; // asked again next time
         preparedColumnsKnown_ = true;
     }
-    return preparedColumns_;
+    return &preparedColumns_;
 }
 
 SQLRETURN Statement::fetch() {
@@ -219,7 +143,7 @@ SQLRETURN Statement::fetch() {
 
 SQLRETURN Statement::planFetch() {
     const std::vector<ColumnInfo>& columns = cursor_->columns();
-    const bool sqliteRows = cursor_->sqliteStatement() != nullptr;
+    const bool engineRows = cursor_->source() != RowSource::Memory;
     fetchPlan_.clear();
     for (const BoundColumn& binding : bound_) {
         if (binding.column > columns.size())
@@ -231,8 +155,9 @@ SQLRETURN Statement::planFetch() {
         FetchStep step;
         step.col = binding.column - 1;
         step.sqlType = columns[step.col].type.sqlType;
-        step.path =
-            sqliteRows ? fetchPathFor(step.sqlType, binding.target.cType) : FetchPath::Convert;
+        step.path = engineRows && cursor_->textIsCharData(step.col)
+                        ? fetchPathFor(step.sqlType, binding.target.cType)
+                        : FetchPath::Convert;
         step.target = binding.target;
         fetchPlan_.push_back(step);
     }
@@ -266,12 +191,19 @@ SQLRETURN copySqliteText(sqlite3_stmt* rows, int col, const CTarget& target, Dia
                          static_cast<size_t>(sqlite3_value_bytes(value)), target, diag);
 }
 
+// A text column of a PostgreSQL row into a SQL_C_CHAR buffer, as it came
+// from the server.
+SQLRETURN copyPostgresText(const PGresult* rows, int row, int col, const CTarget& target,
+                           Diagnostics& diag) {
+    if (PQgetisnull(rows, row, col))
+        return storeNull(target, diag);
+    return storeCharText(PQgetvalue(rows, row, col),
+                         static_cast<size_t>(PQgetlength(rows, row, col)), target, diag);
+}
+
 } // namespace
 
-SQLRETURN Statement::fetchBoundColumns() {
-    if (!fetchPlanReady_ && planFetch() != SQL_SUCCESS)
-        return SQL_ERROR;
-    sqlite3_stmt* const rows = cursor_->sqliteStatement();
+template <typename CopyText> SQLRETURN Statement::fillBoundColumns(CopyText copyText) {
     const SQLLEN* const offset = attributes.rowBindOffset;
     SQLRETURN rc = SQL_SUCCESS;
     for (const FetchStep& step : fetchPlan_) {
@@ -282,12 +214,42 @@ SQLRETURN Statement::fetchBoundColumns() {
         }
         const SQLRETURN one =
             step.path == FetchPath::CopyText
-                ? copySqliteText(rows, step.col, target, diag)
+                ? copyText(step.col, target)
                 : convertValue(*cursor_, step.col, step.sqlType, target, nullptr, diag);
         if (one != SQL_SUCCESS)
             rc = combineResults(rc, one);
     }
     return rc;
+}
+
+SQLRETURN Statement::fetchBoundColumns() {
+    if (!fetchPlanReady_ && planFetch() != SQL_SUCCESS)
+        return SQL_ERROR;
+    // The way to the engine's values is chosen once per row, so that copying
+    // a text costs no call through the result set.
+    switch (cursor_->source()) {
+    case RowSource::Sqlite: {
+        sqlite3_stmt* const rows = static_cast<const SqliteResultSet&>(*cursor_).statement();
+        return fillBoundColumns([rows, this](int col, const CTarget& target) {
+            return copySqliteText(rows, col, target, diag);
+        });
+    }
+    case RowSource::Postgres: {
+        const auto& rows = static_cast<const PostgresResultSet&>(*cursor_);
+        const PGresult* const result = rows.result();
+        const int row = rows.row();
+        return fillBoundColumns([result, row, this](int col, const CTarget& target) {
+            return copyPostgresText(result, row, col, target, diag);
+        });
+    }
+    case RowSource::Memory:
+        break;
+    }
+    // Rows in memory always take the conversion.
+    return fillBoundColumns([this](int col, const CTarget& target) {
+        return convertValue(*cursor_, col, cursor_->columns()[col].type.sqlType, target, nullptr,
+                            diag);
+    });
 }
 
 SQLRETURN Statement::getData(SQLUSMALLINT column, const CTarget& target) {
@@ -339,21 +301,20 @@ SQLRETURN Statement::bindParameter(const BoundParameter& parameter) {
 }
 
 SQLSMALLINT Statement::parameterCount() const {
-    return prepared_ ? static_cast<SQLSMALLINT>(sqlite3_bind_parameter_count(prepared_.get())) : 0;
+    return prepared_ ? prepared_->parameterCount() : 0;
 }
 
-SQLRETURN Statement::bindParameters() {
-    sqlite3_stmt* statement = prepared_.get();
-    sqlite3_clear_bindings(statement);
-    const int wanted = sqlite3_bind_parameter_count(statement);
+SQLRETURN Statement::readParameters(std::vector<ParameterValue>& values) {
+    const int wanted = prepared_->parameterCount();
+    values.resize(static_cast<size_t>(wanted));
     for (int number = 1; number <= wanted; ++number) {
         auto found = std::find_if(parameters_.begin(), parameters_.end(),
                                   [&](const auto& p) { return p.number == number; });
         if (found == parameters_.end())
             return diag.error("07002", "COUNT field incorrect (parameter " +
                                            std::to_string(number) + " is not bound)");
-        if (bindParameterValue(statement, number, *found, attributes.paramBindOffset, diag) !=
-            SQL_SUCCESS)
+        if (readParameterValue(*found, attributes.paramBindOffset,
+                               values[static_cast<size_t>(number - 1)], diag) != SQL_SUCCESS)
             return SQL_ERROR;
     }
     if (attributes.paramsProcessed)

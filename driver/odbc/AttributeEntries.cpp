@@ -154,7 +154,8 @@ SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC connectionHandle, SQLINTEGER attribu
         case SQL_ATTR_CURRENT_CATALOG: {
             SQLINTEGER length = 0;
             SQLRETURN rc =
-                copyText(connection.path(), value, bufferLength, &length, connection.diag);
+                copyText(connection.connected() ? connection.backend().databaseName() : "", value,
+                         bufferLength, &length, connection.diag);
             if (stringLength)
                 *stringLength = length;
             return rc;

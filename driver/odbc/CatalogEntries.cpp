@@ -13,8 +13,8 @@ SQLRETURN openCatalogRows(Statement& statement, std::unique_ptr<ResultSet> rows)
     return SQL_SUCCESS;
 }
 
-sqlite3* databaseOf(Statement& statement) {
-    return statement.connection().db();
+Backend& databaseOf(Statement& statement) {
+    return statement.connection().backend();
 }
 
 } // namespace
@@ -28,9 +28,10 @@ SQLRETURN SQL_API SQLTables(SQLHSTMT statementHandle, SQLCHAR* catalogName, SQLS
         statement.closeCursor();
         return openCatalogRows(
             statement,
-            listTables(databaseOf(statement), textArgument(catalogName, nameLength1),
-                       textArgument(schemaName, nameLength2), textArgument(tableName, nameLength3),
-                       textArgument(tableType, nameLength4), statement.diag));
+            databaseOf(statement).listTables(textArgument(catalogName, nameLength1),
+                                             textArgument(schemaName, nameLength2),
+                                             textArgument(tableName, nameLength3),
+                                             textArgument(tableType, nameLength4), statement.diag));
     });
 }
 
@@ -42,8 +43,9 @@ SQLRETURN SQL_API SQLColumns(SQLHSTMT statementHandle, SQLCHAR* /*catalogName*/,
     return withStatement(statementHandle, [&](Statement& statement) -> SQLRETURN {
         statement.closeCursor();
         return openCatalogRows(
-            statement, listColumns(databaseOf(statement), textArgument(tableName, nameLength3),
-                                   textArgument(columnName, nameLength4), statement.diag));
+            statement, databaseOf(statement).listColumns(textArgument(tableName, nameLength3),
+                                                         textArgument(columnName, nameLength4),
+                                                         statement.diag));
     });
 }
 

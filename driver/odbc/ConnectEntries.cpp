@@ -1,10 +1,14 @@
 // ODBC entry points that open and close connections and end transactions.
-// A connection names its database file with DBQ, in the connection string or in
-// the data source's entry of odbc.ini.
+// A connection names its database with DBQ (a file's path, or a PostgreSQL
+// server's postgresql:// URI), in the connection string or in the data
+// source's entry of odbc.ini; UID and PWD, when given, log in to a server.
 #include "ConnectionString.h"
 #include "EntryPoint.h"
 
 #include <odbcinst.h>
+
+#include <map>
+#include <optional>
 
 using namespace mdblite;
 
@@ -23,12 +27,23 @@ std::string databaseOfDataSource(const std::string& dataSource) {
     return {};
 }
 
-SQLRETURN connectToDataSource(Connection& connection, const std::string& dataSource) {
+SQLRETURN connectToDataSource(Connection& connection, const std::string& dataSource,
+                              const ServerLogin& login) {
     std::string path = databaseOfDataSource(dataSource);
     if (path.empty())
         return connection.diag.error("08001", "Cannot open the database: the data source '" +
                                                   dataSource + "' names no file (DBQ=path)");
-    return connection.connect(path);
+    return connection.connect(path, login);
+}
+
+// UID and PWD of a connection string (or SQLConnect's arguments); an empty
+// value counts as not given.
+std::optional<std::string> loginPart(const std::map<std::string, std::string>& pairs,
+                                     const char* key) {
+    auto found = pairs.find(key);
+    if (found == pairs.end() || found->second.empty())
+        return std::nullopt;
+    return found->second;
 }
 
 } // namespace
@@ -36,11 +51,18 @@ SQLRETURN connectToDataSource(Connection& connection, const std::string& dataSou
 extern "C" {
 
 SQLRETURN SQL_API SQLConnect(SQLHDBC connectionHandle, SQLCHAR* serverName, SQLSMALLINT nameLength1,
-                             SQLCHAR* /*userName*/, SQLSMALLINT /*nameLength2*/,
-                             SQLCHAR* /*authentication*/, SQLSMALLINT /*nameLength3*/) {
+                             SQLCHAR* userName, SQLSMALLINT nameLength2, SQLCHAR* authentication,
+                             SQLSMALLINT nameLength3) {
     return withConnection(connectionHandle, [&](Connection& connection) -> SQLRETURN {
         auto dataSource = textArgument(serverName, nameLength1);
-        return connectToDataSource(connection, dataSource.value_or(""));
+        ServerLogin login;
+        login.user = textArgument(userName, nameLength2);
+        login.password = textArgument(authentication, nameLength3);
+        if (login.user && login.user->empty())
+            login.user.reset();
+        if (login.password && login.password->empty())
+            login.password.reset();
+        return connectToDataSource(connection, dataSource.value_or(""), login);
     });
 }
 
@@ -62,15 +84,18 @@ SQLRETURN SQL_API SQLDriverConnect(SQLHDBC connectionHandle, SQLHWND /*windowHan
         const auto pairs = parseConnectionString(in);
         std::string completed = in;
         SQLRETURN rc = SQL_SUCCESS;
+        ServerLogin login;
+        login.user = loginPart(pairs, "UID");
+        login.password = loginPart(pairs, "PWD");
         auto dbq = pairs.find("DBQ");
         if (dbq != pairs.end()) {
-            rc = connection.connect(dbq->second);
+            rc = connection.connect(dbq->second, login);
         } else {
             auto dsn = pairs.find("DSN");
             if (dsn == pairs.end())
                 return connection.diag.error("08001", "Cannot open the database: the connection "
                                                       "string names no file (DBQ=path)");
-            rc = connectToDataSource(connection, dsn->second);
+            rc = connectToDataSource(connection, dsn->second, login);
             if (!completed.empty() && completed.back() != ';')
                 completed += ';';
             completed += "DBQ=" + connection.path() + ";";
@@ -120,10 +145,12 @@ SQLRETURN SQL_API SQLNativeSql(SQLHDBC connectionHandle, SQLCHAR* inStatementTex
         auto text = textArgument(inStatementText, textLength1);
         if (!text)
             return connection.diag.error("HY009", "Invalid use of null pointer");
-        std::string sqliteSql;
-        if (Statement::translate(*text, sqliteSql, connection.diag) != SQL_SUCCESS)
+        if (!connection.connected())
+            return connection.diag.error("08003", "Connection not open");
+        std::string nativeSql;
+        if (connection.backend().nativeSql(*text, nativeSql, connection.diag) != SQL_SUCCESS)
             return SQL_ERROR;
-        return copyText(sqliteSql, outStatementText, bufferLength, textLength2Ptr, connection.diag);
+        return copyText(nativeSql, outStatementText, bufferLength, textLength2Ptr, connection.diag);
     });
 }
 

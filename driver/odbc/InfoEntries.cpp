@@ -1,8 +1,6 @@
 // ODBC entry points that describe the driver: SQLGetInfo and SQLGetFunctions.
 #include "EntryPoint.h"
 
-#include <sqlite3.h>
-
 #include <cstring>
 #include <variant>
 
@@ -38,10 +36,6 @@ bool isImplemented(SQLUSMALLINT function) {
 
 using InfoValue = std::variant<std::string, SQLUSMALLINT, SQLUINTEGER>;
 
-std::string sqliteVersion() {
-    return sqlite3_libversion();
-}
-
 // The answer to one SQLGetInfo question; false when the question is unknown.
 bool infoValue(Connection& connection, SQLUSMALLINT infoType, InfoValue& value) {
     using U16 = SQLUSMALLINT;
@@ -58,10 +52,10 @@ bool infoValue(Connection& connection, SQLUSMALLINT infoType, InfoValue& value) 
         value = std::string("03.00");
         return true;
     case SQL_DBMS_NAME:
-        value = std::string("mdblite (SQLite)");
+        value = connection.connected() ? connection.backend().dbmsName() : std::string("mdblite");
         return true;
     case SQL_DBMS_VER:
-        value = sqliteVersion();
+        value = connection.connected() ? connection.backend().dbmsVersion() : std::string();
         return true;
     case SQL_DATA_SOURCE_NAME:
         value = std::string("");
@@ -70,7 +64,7 @@ bool infoValue(Connection& connection, SQLUSMALLINT infoType, InfoValue& value) 
         value = std::string("");
         return true;
     case SQL_DATABASE_NAME:
-        value = connection.path();
+        value = connection.connected() ? connection.backend().databaseName() : std::string();
         return true;
     case SQL_USER_NAME:
         value = std::string("");

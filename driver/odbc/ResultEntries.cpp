@@ -7,13 +7,15 @@ namespace {
 
 // The column `column` (from 1) of the statement's result, or null with 07009.
 const ColumnInfo* resultColumn(Statement& statement, SQLUSMALLINT column) {
-    const std::vector<ColumnInfo>& columns = statement.columns();
-    if (column == 0 || column > columns.size()) {
+    const std::vector<ColumnInfo>* columns = statement.columns();
+    if (!columns)
+        return nullptr; // the cause is in the diagnostics
+    if (column == 0 || column > columns->size()) {
         statement.diag.add("07009", "Invalid descriptor index (column " + std::to_string(column) +
-                                        " of " + std::to_string(columns.size()) + ")");
+                                        " of " + std::to_string(columns->size()) + ")");
         return nullptr;
     }
-    return &columns[column - 1];
+    return &(*columns)[column - 1];
 }
 
 bool isTextType(SQLSMALLINT sqlType) {
@@ -40,8 +42,11 @@ extern "C" {
 
 SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT statementHandle, SQLSMALLINT* columnCount) {
     return withStatement(statementHandle, [&](Statement& statement) -> SQLRETURN {
+        const std::vector<ColumnInfo>* columns = statement.columns();
+        if (!columns)
+            return SQL_ERROR;
         if (columnCount)
-            *columnCount = static_cast<SQLSMALLINT>(statement.columns().size());
+            *columnCount = static_cast<SQLSMALLINT>(columns->size());
         return SQL_SUCCESS;
     });
 }
@@ -80,8 +85,10 @@ SQLRETURN SQL_API SQLColAttribute(SQLHSTMT statementHandle, SQLUSMALLINT columnN
         auto text = [&](const std::string& value) {
             return copyText(value, characterAttribute, bufferLength, stringLength, statement.diag);
         };
-        if (fieldIdentifier == SQL_DESC_COUNT || fieldIdentifier == SQL_COLUMN_COUNT)
-            return number(static_cast<SQLLEN>(statement.columns().size()));
+        if (fieldIdentifier == SQL_DESC_COUNT || fieldIdentifier == SQL_COLUMN_COUNT) {
+            const std::vector<ColumnInfo>* columns = statement.columns();
+            return columns ? number(static_cast<SQLLEN>(columns->size())) : SQL_ERROR;
+        }
         const ColumnInfo* info = resultColumn(statement, columnNumber);
         if (!info)
             return SQL_ERROR;

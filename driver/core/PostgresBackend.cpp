@@ -1,0 +1,681 @@
+// The PostgreSQL backend: the connection and its session settings, the names
+// the database knows (for resolving Access names without regard to case),
+// statements run with PQexecParams (one statement per call, so a second one
+// can never ride along), transactions with statement-level rollback, the
+// catalog read from pg_catalog, and the server's errors as ODBC SQLSTATEs.
+#include "PostgresBackend.h"
+
+#include "DatabaseFile.h"
+#include "Diagnostics.h"
+#include "PostgresDialect.h"
+#include "PostgresRows.h"
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <cstring>
+#include <map>
+#include <optional>
+
+namespace mdblite {
+
+namespace {
+
+struct ResultDeleter {
+    void operator()(PGresult* result) const { PQclear(result); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+struct ConnectionDeleter {
+    void operator()(PGconn* connection) const { PQfinish(connection); }
+};
+using ServerConnection = std::unique_ptr<PGconn, ConnectionDeleter>;
+
+// Session settings: dates written 'YYYY-MM-DD HH:MM:SS' as the file holds them,
+// backslashes in texts taken literally, and a writer that waits for another's
+// lock as long as on a file before it gives up (55P03, reported as HYT00).
+const std::string kSessionSettings = "SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'postgres'; "
+                                     "SET standard_conforming_strings = on; SET lock_timeout = " +
+                                     std::to_string(kBusyTimeoutMs) + "; ";
+
+// Tables and views that statements may name: those the search path shows.
+const char* const kNamesQuery = "SELECT c.oid, c.relname, a.attnum, a.attname, a.attnotnull, "
+                                "  t.typtype = 'd' AND t.typname = 'yesno' "
+                                "FROM pg_catalog.pg_class c "
+                                "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                                "LEFT JOIN pg_catalog.pg_attribute a "
+                                "  ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+                                "LEFT JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+                                "WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f') "
+                                "  AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
+                                "  AND n.nspname NOT LIKE 'pg\\_toast%' "
+                                "  AND pg_catalog.pg_table_is_visible(c.oid) "
+                                "ORDER BY c.relname COLLATE \"C\", c.oid, a.attnum; ";
+
+const char* const kKeywordsQuery = "SELECT word FROM pg_catalog.pg_get_keywords(); ";
+
+// Whether the case-blind collation and the Yes/No domain are there.
+const char* const kOwnTypesQuery =
+    "SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_collation "
+    "  WHERE collname = 'nocase' AND pg_catalog.pg_collation_is_visible(oid)), "
+    "EXISTS (SELECT 1 FROM pg_catalog.pg_type "
+    "  WHERE typname = 'yesno' AND typtype = 'd' AND pg_catalog.pg_type_is_visible(oid))";
+
+const char* const kColumnsQuery =
+    "SELECT c.relname, a.attname, "
+    "  CASE WHEN t.typtype = 'd' THEN t.typbasetype ELSE a.atttypid END, "
+    "  CASE WHEN t.typtype = 'd' THEN t.typtypmod ELSE a.atttypmod END, "
+    "  a.attnotnull, pg_catalog.pg_get_expr(d.adbin, d.adrelid), "
+    "  t.typtype = 'd' AND t.typname = 'yesno' "
+    "FROM pg_catalog.pg_class c "
+    "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+    "JOIN pg_catalog.pg_attribute a "
+    "  ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+    "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+    "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+    "WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f') "
+    "  AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
+    "  AND n.nspname NOT LIKE 'pg\\_toast%' "
+    "  AND pg_catalog.pg_table_is_visible(c.oid) "
+    "ORDER BY c.relname COLLATE \"C\", c.oid, a.attnum";
+
+const char* const kTablesQuery =
+    "SELECT c.relname, CASE WHEN c.relkind IN ('v', 'm') THEN 'VIEW' ELSE 'TABLE' END "
+    "FROM pg_catalog.pg_class c "
+    "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+    "WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f') "
+    "  AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
+    "  AND n.nspname NOT LIKE 'pg\\_toast%' "
+    "  AND pg_catalog.pg_table_is_visible(c.oid)";
+
+// libpq's messages end in a line break and may span lines: one line here.
+std::string oneLine(const char* message) {
+    std::string out;
+    for (const char* c = message; c && *c; ++c) {
+        if (*c == '\n' || *c == '\t' || *c == '\r') {
+            if (!out.empty() && out.back() != ' ')
+                out += ' ';
+        } else {
+            out += *c;
+        }
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+bool startsWith(const char* text, const char* prefix) {
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// The notices a server sends (NOTICE, WARNING) would go to standard error.
+void discardNotice(void*, const char*) {}
+
+// A record's message without the driver's "[mdblite]" origin.
+std::string causeOf(const DiagRecord& record) {
+    const std::string origin = "[mdblite]";
+    return record.message.rfind(origin, 0) == 0 ? record.message.substr(origin.size())
+                                                : record.message;
+}
+
+struct TableNames {
+    unsigned oid = 0;
+    std::string name;
+    std::vector<std::pair<int, std::string>> columns; // column number, name
+    std::vector<bool> notNull;
+    std::vector<bool> yesNo;
+};
+
+class PostgresBackend;
+
+class PostgresPrepared : public PreparedStatement {
+public:
+    PostgresPrepared(PostgresBackend& backend, std::string accessSql)
+        : backend_(backend), accessSql_(std::move(accessSql)) {}
+
+    // Translates the text for the names the database has now.
+    bool translate(Diagnostics& diag);
+
+    SQLSMALLINT parameterCount() const override {
+        return static_cast<SQLSMALLINT>(translation_.parameters);
+    }
+    std::vector<ColumnInfo> describe(Diagnostics& diag) override;
+    SQLRETURN execute(const std::vector<ParameterValue>& parameters,
+                      std::unique_ptr<ResultSet>& rows, SQLLEN& rowCount,
+                      Diagnostics& diag) override;
+
+private:
+    PostgresBackend& backend_;
+    std::string accessSql_;
+    PostgresTranslation translation_;
+    int namesGeneration_ = -1;
+};
+
+class PostgresBackend : public Backend {
+public:
+    PostgresBackend(ServerConnection connection, std::string location)
+        : connection_(std::move(connection)), location_(std::move(location)) {}
+
+    PGconn* connection() const { return connection_.get(); }
+
+    // Applies the session settings and reads the names, in one exchange.
+    bool start(std::string& error) {
+        Diagnostics diag;
+        if (loadNames(kSessionSettings, diag))
+            return true;
+        error = diag.records().empty() ? "the session could not be set up"
+                                       : causeOf(diag.records().front());
+        return false;
+    }
+
+    // Reads the tables and columns the statements may name (after `prefix`,
+    // statements sent in the same exchange). False with the cause in `diag`.
+    bool loadNames(const std::string& prefix, Diagnostics& diag) {
+        const std::string text = prefix + kNamesQuery + kKeywordsQuery + kOwnTypesQuery;
+        if (!PQsendQuery(connection(), text.c_str())) {
+            reportLost(diag);
+            return false;
+        }
+        ServerNames names;
+        std::map<unsigned, TableNames> tables;
+        bool ok = true;
+        bool hasCollation = false;
+        bool hasYesNo = false;
+        int query = 0; // the queries' results, after the settings' ones
+        while (PGresult* raw = PQgetResult(connection())) {
+            Result result(raw);
+            const ExecStatusType status = PQresultStatus(raw);
+            if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+                if (ok)
+                    reportError(raw, diag);
+                ok = false;
+                continue;
+            }
+            if (status != PGRES_TUPLES_OK)
+                continue;
+            if (query == 0)
+                readTables(raw, tables);
+            else if (query == 1)
+                for (int row = 0; row < PQntuples(raw); ++row)
+                    names.keywords.insert(PQgetvalue(raw, row, 0));
+            else if (query == 2 && PQntuples(raw) == 1) {
+                hasCollation = PQgetvalue(raw, 0, 0)[0] == 't';
+                hasYesNo = PQgetvalue(raw, 0, 1)[0] == 't';
+            }
+            ++query;
+        }
+        if (!ok)
+            return false;
+        for (auto& [oid, table] : tables) {
+            ServerTable entry;
+            entry.name = table.name;
+            for (const auto& column : table.columns)
+                entry.columns.push_back(column.second);
+            names.tables.push_back(std::move(entry));
+        }
+        names_ = std::move(names);
+        tables_ = std::move(tables);
+        hasNoCaseCollation_ = hasCollation;
+        hasYesNoDomain_ = hasYesNo;
+        ++namesGeneration_;
+        return true;
+    }
+
+    const ServerNames& names() const { return names_; }
+    int namesGeneration() const { return namesGeneration_; }
+    void forgetNames() { namesStale_ = true; }
+
+    // Names read again when a statement changed them, before the next one.
+    bool refreshNamesIfStale(Diagnostics& diag) {
+        if (!namesStale_)
+            return true;
+        namesStale_ = false;
+        return loadNames("", diag);
+    }
+
+    std::optional<ColumnOrigin> origin(unsigned tableOid, int column) const {
+        auto table = tables_.find(tableOid);
+        if (table == tables_.end())
+            return std::nullopt;
+        for (size_t i = 0; i < table->second.columns.size(); ++i)
+            if (table->second.columns[i].first == column)
+                return ColumnOrigin{table->second.name, table->second.columns[i].second,
+                                    table->second.notNull[i], table->second.yesNo[i]};
+        return std::nullopt;
+    }
+
+    // The case-blind collation and the Yes/No domain, made when a statement
+    // makes a column of them.
+    SQLRETURN ensureOwnTypes(const PostgresTranslation& translation, Diagnostics& diag) {
+        if (translation.usesNoCaseCollation && !hasNoCaseCollation_) {
+            if (run(kCreateNoCaseCollation, diag) != SQL_SUCCESS)
+                return SQL_ERROR;
+            hasNoCaseCollation_ = true;
+        }
+        if (translation.usesYesNoDomain && !hasYesNoDomain_) {
+            if (run(kCreateYesNoDomain, diag) != SQL_SUCCESS)
+                return SQL_ERROR;
+            hasYesNoDomain_ = true;
+        }
+        return SQL_SUCCESS;
+    }
+
+    std::unique_ptr<PreparedStatement> prepare(std::string_view accessSql,
+                                               Diagnostics& diag) override {
+        if (!refreshNamesIfStale(diag))
+            return nullptr;
+        auto prepared = std::make_unique<PostgresPrepared>(*this, std::string(accessSql));
+        if (!prepared->translate(diag))
+            return nullptr;
+        return prepared;
+    }
+
+    SQLRETURN nativeSql(std::string_view accessSql, std::string& out, Diagnostics& diag) override {
+        if (!refreshNamesIfStale(diag))
+            return SQL_ERROR;
+        PostgresTranslation translation = translateAccessSqlForPostgres(accessSql, names_);
+        if (!translation.ok)
+            return diag.error(translation.sqlstate.empty() ? "42000" : translation.sqlstate,
+                              translation.message);
+        out = std::move(translation.sql);
+        return SQL_SUCCESS;
+    }
+
+    bool inTransaction() const override {
+        return PQtransactionStatus(connection()) != PQTRANS_IDLE &&
+               PQtransactionStatus(connection()) != PQTRANS_UNKNOWN;
+    }
+
+    SQLRETURN begin(Diagnostics& diag) override { return run("BEGIN", diag); }
+
+    SQLRETURN endTransaction(bool commit, Diagnostics& diag) override {
+        if (!inTransaction())
+            return SQL_SUCCESS;
+        Result result(PQexec(connection(), commit ? "COMMIT" : "ROLLBACK"));
+        if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+            return reportError(result.get(), diag);
+        // A commit of a transaction that failed is answered with ROLLBACK.
+        if (commit && std::strcmp(PQcmdStatus(result.get()), "ROLLBACK") == 0)
+            return diag.error("40001", "The transaction could not be committed and was rolled "
+                                       "back");
+        return SQL_SUCCESS;
+    }
+
+    std::unique_ptr<ResultSet> listTables(const CatalogArgument& catalog,
+                                          const CatalogArgument& schema,
+                                          const CatalogArgument& tablePattern,
+                                          const CatalogArgument& tableTypes,
+                                          Diagnostics& diag) override {
+        auto rows = tablesResult();
+        if (answerTableEnumeration(catalog, schema, tablePattern, tableTypes, *rows))
+            return rows;
+        Result result = query(kTablesQuery, diag);
+        if (!result)
+            return nullptr;
+        std::vector<CatalogTable> tables;
+        for (int row = 0; row < PQntuples(result.get()); ++row)
+            tables.push_back({PQgetvalue(result.get(), row, 0), PQgetvalue(result.get(), row, 1)});
+        addTableRows(std::move(tables), tablePattern, tableTypes, *rows);
+        return rows;
+    }
+
+    std::unique_ptr<ResultSet> listColumns(const CatalogArgument& tablePattern,
+                                           const CatalogArgument& columnPattern,
+                                           Diagnostics& diag) override {
+        auto rows = columnsResult();
+        Result result = query(kColumnsQuery, diag);
+        if (!result)
+            return nullptr;
+        std::string table;
+        int ordinal = 0;
+        for (int row = 0; row < PQntuples(result.get()); ++row) {
+            const char* tableName = PQgetvalue(result.get(), row, 0);
+            if (table != tableName) {
+                table = tableName;
+                ordinal = 0;
+            }
+            ++ordinal;
+            CatalogColumn column;
+            column.table = table;
+            column.name = PQgetvalue(result.get(), row, 1);
+            if (tablePattern && !matchesPattern(column.table, *tablePattern))
+                continue;
+            if (columnPattern && !matchesPattern(column.name, *columnPattern))
+                continue;
+            column.type = PQgetvalue(result.get(), row, 6)[0] == 't'
+                              ? typeFromSqlType(SQL_BIT)
+                              : typeOfPostgres(static_cast<unsigned>(std::strtoul(
+                                                   PQgetvalue(result.get(), row, 2), nullptr, 10)),
+                                               std::atoi(PQgetvalue(result.get(), row, 3)), true);
+            column.notNull = PQgetvalue(result.get(), row, 4)[0] == 't';
+            if (!PQgetisnull(result.get(), row, 5))
+                column.defaultValue = PQgetvalue(result.get(), row, 5);
+            column.ordinal = ordinal;
+            addColumnRow(column, *rows);
+        }
+        return rows;
+    }
+
+    std::string dbmsName() const override { return "mdblite (PostgreSQL)"; }
+    std::string dbmsVersion() const override {
+        const char* version = PQparameterStatus(connection(), "server_version");
+        return version ? version : "";
+    }
+    std::string databaseName() const override { return PQdb(connection()); }
+
+    // Runs a statement whose rows are not wanted.
+    SQLRETURN run(const char* sql, Diagnostics& diag) {
+        Result result(PQexec(connection(), sql));
+        const ExecStatusType status = PQresultStatus(result.get());
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            return reportError(result.get(), diag);
+        return SQL_SUCCESS;
+    }
+
+    // Runs a query; null with the cause in `diag` when it fails.
+    Result query(const char* sql, Diagnostics& diag) {
+        Result result(PQexec(connection(), sql));
+        if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+            reportError(result.get(), diag);
+            return nullptr;
+        }
+        return result;
+    }
+
+    // The diagnostic for a failed result (or a lost connection).
+    SQLRETURN reportError(const PGresult* result, Diagnostics& diag) {
+        if (PQstatus(connection()) == CONNECTION_BAD)
+            return reportLost(diag);
+        const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+        const char* primary =
+            result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+        const char* detail = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr;
+        std::string message = primary ? primary : oneLine(PQerrorMessage(connection()));
+        if (detail)
+            message += " (" + oneLine(detail) + ")";
+        if (state && std::strcmp(state, "55P03") == 0)
+            message += " (another connection kept the record locked for too long)";
+        return diag.error(state ? odbcStateForPostgres(state) : "HY000", message);
+    }
+
+    SQLRETURN reportLost(Diagnostics& diag) {
+        return diag.error("08S01", "Communication link failure (the connection to the server of " +
+                                       maskedLocation(location_) +
+                                       " was lost: " + oneLine(PQerrorMessage(connection())) + ")");
+    }
+
+private:
+    static void readTables(const PGresult* result, std::map<unsigned, TableNames>& tables) {
+        for (int row = 0; row < PQntuples(result); ++row) {
+            const auto oid =
+                static_cast<unsigned>(std::strtoul(PQgetvalue(result, row, 0), nullptr, 10));
+            TableNames& table = tables[oid];
+            table.oid = oid;
+            table.name = PQgetvalue(result, row, 1);
+            if (PQgetisnull(result, row, 2))
+                continue; // a table without columns
+            table.columns.emplace_back(std::atoi(PQgetvalue(result, row, 2)),
+                                       PQgetvalue(result, row, 3));
+            table.notNull.push_back(PQgetvalue(result, row, 4)[0] == 't');
+            table.yesNo.push_back(PQgetvalue(result, row, 5)[0] == 't');
+        }
+    }
+
+    ServerConnection connection_;
+    std::string location_;
+    ServerNames names_;
+    std::map<unsigned, TableNames> tables_;
+    int namesGeneration_ = 0;
+    bool namesStale_ = false;
+    bool hasNoCaseCollation_ = false;
+    bool hasYesNoDomain_ = false;
+};
+
+bool PostgresPrepared::translate(Diagnostics& diag) {
+    translation_ = translateAccessSqlForPostgres(accessSql_, backend_.names());
+    namesGeneration_ = backend_.namesGeneration();
+    if (!translation_.ok) {
+        diag.add(translation_.sqlstate.empty() ? "42000" : translation_.sqlstate,
+                 translation_.message);
+        return false;
+    }
+    return true;
+}
+
+// A statement inside a transaction runs under a savepoint, so that its
+// failure undoes only itself (PostgreSQL would otherwise refuse every later
+// statement of the transaction), as on a file.
+class StatementScope {
+public:
+    StatementScope(const StatementScope&) = delete;
+    StatementScope& operator=(const StatementScope&) = delete;
+    StatementScope(PostgresBackend& backend, Diagnostics& diag)
+        : backend_(backend), guarded_(backend.inTransaction()) {
+        if (guarded_)
+            ok_ = backend_.run("SAVEPOINT mdblite_statement", diag) == SQL_SUCCESS;
+    }
+    bool ok() const { return ok_; }
+    // Ends the scope: keeps the statement's work, or undoes it.
+    void finish(bool succeeded) {
+        if (!guarded_ || !ok_)
+            return;
+        Diagnostics ignored;
+        if (!succeeded)
+            backend_.run("ROLLBACK TO SAVEPOINT mdblite_statement", ignored);
+        backend_.run("RELEASE SAVEPOINT mdblite_statement", ignored);
+        guarded_ = false;
+    }
+    ~StatementScope() { finish(false); }
+
+private:
+    PostgresBackend& backend_;
+    bool guarded_;
+    bool ok_ = true;
+};
+
+bool isNameError(const PGresult* result) {
+    const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    return state && (std::strcmp(state, "42P01") == 0 || std::strcmp(state, "42703") == 0);
+}
+
+std::vector<ColumnInfo> PostgresPrepared::describe(Diagnostics& diag) {
+    if (namesGeneration_ != backend_.namesGeneration() && !translate(diag))
+        return {};
+    StatementScope scope(backend_, diag);
+    if (!scope.ok())
+        return {};
+    PGconn* connection = backend_.connection();
+    Result prepared(
+        PQprepare(connection, "", translation_.sql.c_str(), translation_.parameters, nullptr));
+    if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+        backend_.reportError(prepared.get(), diag);
+        return {};
+    }
+    Result description(PQdescribePrepared(connection, ""));
+    if (PQresultStatus(description.get()) != PGRES_COMMAND_OK) {
+        backend_.reportError(description.get(), diag);
+        return {};
+    }
+    scope.finish(true);
+    return describePostgresColumns(description.get(), [this](unsigned table, int column) {
+        return backend_.origin(table, column);
+    });
+}
+
+SQLRETURN PostgresPrepared::execute(const std::vector<ParameterValue>& parameters,
+                                    std::unique_ptr<ResultSet>& rows, SQLLEN& rowCount,
+                                    Diagnostics& diag) {
+    if (!backend_.refreshNamesIfStale(diag))
+        return SQL_ERROR;
+    if (namesGeneration_ != backend_.namesGeneration() && !translate(diag))
+        return SQL_ERROR;
+    if (backend_.ensureOwnTypes(translation_, diag) != SQL_SUCCESS)
+        return SQL_ERROR;
+
+    // Parameters go as text, with the server choosing their types from the
+    // statement; bytes go in binary.
+    std::vector<std::string> texts(parameters.size());
+    std::vector<const char*> values(parameters.size(), nullptr);
+    std::vector<int> lengths(parameters.size(), 0);
+    std::vector<int> formats(parameters.size(), 0);
+    std::vector<Oid> types(parameters.size(), 0);
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        const ParameterValue& value = parameters[i];
+        switch (value.kind) {
+        case ValueKind::Null:
+            continue;
+        case ValueKind::Integer:
+            texts[i] = std::to_string(value.integer);
+            break;
+        case ValueKind::Real: {
+            if (!value.text.empty()) { // an exact decimal
+                texts[i] = value.text;
+                break;
+            }
+            char buffer[32];
+            auto written = std::to_chars(buffer, buffer + sizeof buffer, value.real);
+            texts[i].assign(buffer, written.ptr);
+            break;
+        }
+        case ValueKind::Blob:
+            formats[i] = 1;
+            types[i] = 17; // bytea
+            texts[i] = value.text;
+            break;
+        case ValueKind::Text:
+            texts[i] = value.text;
+            break;
+        }
+        values[i] = texts[i].c_str();
+        lengths[i] = static_cast<int>(texts[i].size());
+    }
+
+    std::optional<StatementScope> scope;
+    scope.emplace(backend_, diag);
+    if (!scope->ok())
+        return SQL_ERROR;
+    Result result;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        result.reset(PQexecParams(backend_.connection(), translation_.sql.c_str(),
+                                  static_cast<int>(parameters.size()), types.data(), values.data(),
+                                  lengths.data(), formats.data(), 0));
+        const ExecStatusType status = PQresultStatus(result.get());
+        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
+            break;
+        // A table or column made since the names were read: read them again
+        // and retry once, when that changes the statement.
+        if (attempt > 0 || !isNameError(result.get()))
+            break;
+        const std::string before = translation_.sql;
+        Diagnostics ignored;
+        scope->finish(false);
+        if (!backend_.loadNames("", ignored) || !translate(ignored) || translation_.sql == before)
+            break;
+        scope.emplace(backend_, diag);
+        if (!scope->ok())
+            return SQL_ERROR;
+    }
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (status == PGRES_TUPLES_OK) {
+        std::vector<ColumnInfo> columns =
+            describePostgresColumns(result.get(), [this](unsigned table, int column) {
+                return backend_.origin(table, column);
+            });
+        rows = std::make_unique<PostgresResultSet>(result.release(), std::move(columns));
+        scope->finish(true);
+        return SQL_SUCCESS;
+    }
+    if (status != PGRES_COMMAND_OK)
+        return backend_.reportError(result.get(), diag);
+    scope->finish(true);
+    const char* command = PQcmdStatus(result.get());
+    if (startsWith(command, "INSERT") || startsWith(command, "UPDATE") ||
+        startsWith(command, "DELETE"))
+        rowCount = std::atol(PQcmdTuples(result.get()));
+    if (translation_.changesSchema)
+        backend_.forgetNames();
+    return SQL_SUCCESS;
+}
+
+} // namespace
+
+const char* odbcStateForPostgres(const char* state) {
+    struct Mapping {
+        const char* postgres;
+        const char* odbc;
+    };
+    // Exact states first, then whole classes.
+    static const Mapping exact[] = {
+        {"42P01", "42S02"}, // undefined table
+        {"42703", "42S22"}, // undefined column
+        {"42P07", "42S01"}, // duplicate table
+        {"42701", "42S21"}, // duplicate column
+        {"42P06", "42S01"}, // duplicate schema
+        {"22P02", "22018"}, // invalid text for the type
+        {"22007", "22007"}, {"22008", "22008"}, {"22001", "22001"}, {"22003", "22003"},
+        {"22012", "22012"}, {"40P01", "40001"}, // deadlock: the transaction was undone
+        {"55P03", "HYT00"},                     // lock not available within lock_timeout
+        {"57014", "HYT00"},                     // statement timeout or cancel
+        {"53200", "HY001"},                     // out of memory
+    };
+    for (const Mapping& mapping : exact)
+        if (std::strcmp(state, mapping.postgres) == 0)
+            return mapping.odbc;
+    static const Mapping classes[] = {
+        {"23", "23000"}, {"42", "42000"}, {"08", "08S01"}, {"57P", "08S01"}, {"40", "40001"},
+        {"25", "25000"}, {"28", "28000"}, {"22", "22000"}, {"0A", "0A000"},
+    };
+    for (const Mapping& mapping : classes)
+        if (startsWith(state, mapping.postgres))
+            return mapping.odbc;
+    return "HY000";
+}
+
+std::unique_ptr<Backend> openPostgresBackend(const std::string& uri, const ServerLogin& login,
+                                             unsigned loginTimeoutSeconds, std::string& error) {
+    // Parameters before the URI are defaults it may override; those after it
+    // override it (see PQconnectdbParams).
+    std::vector<const char*> keys;
+    std::vector<const char*> values;
+    const std::string timeout = std::to_string(loginTimeoutSeconds);
+    if (loginTimeoutSeconds > 0) {
+        keys.push_back("connect_timeout");
+        values.push_back(timeout.c_str());
+    }
+    keys.push_back("fallback_application_name");
+    values.push_back("mdblite");
+    keys.push_back("dbname");
+    values.push_back(uri.c_str());
+    keys.push_back("client_encoding");
+    values.push_back("UTF8");
+    if (login.user) {
+        keys.push_back("user");
+        values.push_back(login.user->c_str());
+    }
+    if (login.password) {
+        keys.push_back("password");
+        values.push_back(login.password->c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    ServerConnection connection(PQconnectdbParams(keys.data(), values.data(), 1));
+    const std::string where = "Cannot open the database '" + maskedLocation(uri) + "': ";
+    if (!connection) {
+        error = where + "out of memory";
+        return nullptr;
+    }
+    if (PQstatus(connection.get()) != CONNECTION_OK) {
+        error = where + oneLine(PQerrorMessage(connection.get()));
+        return nullptr;
+    }
+    PQsetNoticeProcessor(connection.get(), discardNotice, nullptr);
+    auto backend = std::make_unique<PostgresBackend>(std::move(connection), uri);
+    std::string cause;
+    if (!backend->start(cause)) {
+        error = where + cause;
+        return nullptr;
+    }
+    return backend;
+}
+
+} // namespace mdblite

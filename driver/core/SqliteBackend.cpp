@@ -1,0 +1,303 @@
+// The SQLite backend: Access-dialect statements translated into SQLite SQL and
+// prepared on the file, its transactions, and its catalog read from the schema.
+#include "SqliteBackend.h"
+
+#include "AccessDialect.h"
+#include "DatabaseFile.h"
+#include "Diagnostics.h"
+#include "SqliteErrors.h"
+#include "SqliteRows.h"
+
+#include <cctype>
+
+namespace mdblite {
+
+namespace {
+
+// The first word of an SQL text, in upper case.
+std::string firstKeyword(const std::string& sql) {
+    size_t i = 0;
+    while (i < sql.size() && !std::isalpha(static_cast<unsigned char>(sql[i])))
+        ++i;
+    std::string word;
+    while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])))
+        word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i++])));
+    return word;
+}
+
+// True when `tail` holds another statement (not only blanks, comments, semicolons).
+bool holdsAnotherStatement(sqlite3* db, const char* tail) {
+    while (tail && *tail) {
+        sqlite3_stmt* extra = nullptr;
+        const char* rest = nullptr;
+        int rc = sqlite3_prepare_v2(db, tail, -1, &extra, &rest);
+        if (rc != SQLITE_OK || extra) {
+            sqlite3_finalize(extra);
+            return true;
+        }
+        if (rest == tail)
+            break;
+        tail = rest;
+    }
+    return false;
+}
+
+SQLRETURN translateForSqlite(std::string_view accessSql, std::string& sqliteSql,
+                             Diagnostics& diag) {
+    Translation translation = translateAccessSql(accessSql);
+    if (!translation.ok) {
+        const std::string state = translation.sqlstate.empty() ? "42000" : translation.sqlstate;
+        return diag.error(state, translation.message);
+    }
+    sqliteSql = std::move(translation.sql);
+    return SQL_SUCCESS;
+}
+
+int bindValue(sqlite3_stmt* statement, int number, const ParameterValue& value) {
+    switch (value.kind) {
+    case ValueKind::Integer:
+        return sqlite3_bind_int64(statement, number, value.integer);
+    case ValueKind::Real:
+        return sqlite3_bind_double(statement, number, value.real);
+    case ValueKind::Text:
+        return sqlite3_bind_text64(statement, number, value.text.data(), value.text.size(),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+    case ValueKind::Blob:
+        return sqlite3_bind_blob64(statement, number, value.text.data(), value.text.size(),
+                                   SQLITE_TRANSIENT);
+    case ValueKind::Null:
+        break;
+    }
+    return sqlite3_bind_null(statement, number);
+}
+
+class SqlitePrepared : public PreparedStatement {
+public:
+    SqlitePrepared(sqlite3_stmt* statement, bool isChange)
+        : statement_(statement), isChange_(isChange) {}
+    ~SqlitePrepared() override { sqlite3_finalize(statement_); }
+    SqlitePrepared(const SqlitePrepared&) = delete;
+    SqlitePrepared& operator=(const SqlitePrepared&) = delete;
+
+    SQLSMALLINT parameterCount() const override {
+        return static_cast<SQLSMALLINT>(sqlite3_bind_parameter_count(statement_));
+    }
+
+    std::vector<ColumnInfo> describe(Diagnostics&) override {
+        return describeSqliteColumns(statement_, false);
+    }
+
+    SQLRETURN execute(const std::vector<ParameterValue>& parameters,
+                      std::unique_ptr<ResultSet>& rows, SQLLEN& rowCount,
+                      Diagnostics& diag) override {
+        sqlite3* db = sqlite3_db_handle(statement_);
+        sqlite3_clear_bindings(statement_);
+        for (size_t i = 0; i < parameters.size(); ++i) {
+            int rc = bindValue(statement_, static_cast<int>(i + 1), parameters[i]);
+            if (rc != SQLITE_OK) {
+                reportSqliteError(db, rc, SqlitePhase::Run, diag);
+                return SQL_ERROR;
+            }
+        }
+        int step = sqlite3_step(statement_);
+        if (step == SQLITE_ROW) {
+            rows = std::make_unique<SqliteResultSet>(statement_, true);
+        } else if (step == SQLITE_DONE) {
+            if (sqlite3_column_count(statement_) > 0) {
+                rows = std::make_unique<SqliteResultSet>(statement_, false);
+            } else {
+                if (isChange_)
+                    rowCount = static_cast<SQLLEN>(sqlite3_changes64(db));
+                sqlite3_reset(statement_);
+            }
+        } else {
+            reportSqliteError(db, step, SqlitePhase::Run, diag);
+            sqlite3_reset(statement_);
+            return SQL_ERROR;
+        }
+        return SQL_SUCCESS;
+    }
+
+private:
+    sqlite3_stmt* statement_;
+    bool isChange_; // INSERT, UPDATE or DELETE: SQLRowCount counts rows
+};
+
+// Tables and views in name order; false with a diagnostic on failure.
+bool readSchema(sqlite3* db, std::vector<CatalogTable>& tables, Diagnostics& diag) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db,
+                                "SELECT name, type FROM sqlite_master "
+                                "WHERE type IN ('table','view') ORDER BY name",
+                                -1, &statement, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(statement);
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(statement)) {
+        std::string name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        std::string type = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+        if (name.rfind("sqlite_", 0) == 0)
+            type = "SYSTEM TABLE";
+        else
+            type = type == "view" ? "VIEW" : "TABLE";
+        tables.push_back({std::move(name), std::move(type)});
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) {
+        reportSqliteError(db, rc, SqlitePhase::Run, diag);
+        return false;
+    }
+    return true;
+}
+
+class SqliteBackend : public Backend {
+public:
+    SqliteBackend(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+    ~SqliteBackend() override {
+        // Closing without a commit drops the unfinished transaction.
+        if (!sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db_);
+    }
+    SqliteBackend(const SqliteBackend&) = delete;
+    SqliteBackend& operator=(const SqliteBackend&) = delete;
+
+    std::unique_ptr<PreparedStatement> prepare(std::string_view accessSql,
+                                               Diagnostics& diag) override {
+        std::string sql;
+        if (translateForSqlite(accessSql, sql, diag) != SQL_SUCCESS)
+            return nullptr;
+        sqlite3_stmt* raw = nullptr;
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &raw, &tail);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(raw);
+            reportSqliteError(db_, rc, SqlitePhase::Prepare, diag);
+            return nullptr;
+        }
+        if (!raw) {
+            diag.add("42000", "Syntax error or access violation (the statement is empty)");
+            return nullptr;
+        }
+        const std::string keyword = firstKeyword(sql);
+        const bool isChange = keyword == "INSERT" || keyword == "UPDATE" || keyword == "DELETE" ||
+                              keyword == "REPLACE" ||
+                              (keyword == "WITH" && !sqlite3_stmt_readonly(raw));
+        auto prepared = std::make_unique<SqlitePrepared>(raw, isChange);
+        const std::string rest(tail, sql.c_str() + sql.size());
+        if (holdsAnotherStatement(db_, rest.c_str())) {
+            diag.add("42000", "Syntax error or access violation (the text holds more than "
+                              "one statement; nothing was run)");
+            return nullptr;
+        }
+        return prepared;
+    }
+
+    SQLRETURN nativeSql(std::string_view accessSql, std::string& out, Diagnostics& diag) override {
+        return translateForSqlite(accessSql, out, diag);
+    }
+
+    bool inTransaction() const override { return !sqlite3_get_autocommit(db_); }
+
+    SQLRETURN begin(Diagnostics& diag) override { return run("BEGIN", diag); }
+
+    SQLRETURN endTransaction(bool commit, Diagnostics& diag) override {
+        if (!inTransaction())
+            return SQL_SUCCESS;
+        return run(commit ? "COMMIT" : "ROLLBACK", diag);
+    }
+
+    std::unique_ptr<ResultSet> listTables(const CatalogArgument& catalog,
+                                          const CatalogArgument& schema,
+                                          const CatalogArgument& tablePattern,
+                                          const CatalogArgument& tableTypes,
+                                          Diagnostics& diag) override {
+        auto rows = tablesResult();
+        if (answerTableEnumeration(catalog, schema, tablePattern, tableTypes, *rows))
+            return rows;
+        std::vector<CatalogTable> tables;
+        if (!readSchema(db_, tables, diag))
+            return nullptr;
+        addTableRows(std::move(tables), tablePattern, tableTypes, *rows);
+        return rows;
+    }
+
+    std::unique_ptr<ResultSet> listColumns(const CatalogArgument& tablePattern,
+                                           const CatalogArgument& columnPattern,
+                                           Diagnostics& diag) override;
+
+    std::string dbmsName() const override { return "mdblite (SQLite)"; }
+    std::string dbmsVersion() const override { return sqlite3_libversion(); }
+    std::string databaseName() const override { return path_; }
+
+private:
+    SQLRETURN run(const char* sql, Diagnostics& diag) {
+        int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            reportSqliteError(db_, rc, SqlitePhase::Run, diag);
+            return SQL_ERROR;
+        }
+        return SQL_SUCCESS;
+    }
+
+    sqlite3* db_;
+    std::string path_;
+};
+
+std::unique_ptr<ResultSet> SqliteBackend::listColumns(const CatalogArgument& tablePattern,
+                                                      const CatalogArgument& columnPattern,
+                                                      Diagnostics& diag) {
+    auto rows = columnsResult();
+    std::vector<CatalogTable> tables;
+    if (!readSchema(db_, tables, diag))
+        return nullptr;
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db_,
+                                "SELECT cid, name, type, \"notnull\", dflt_value, pk "
+                                "FROM pragma_table_info(?1)",
+                                -1, &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        reportSqliteError(db_, rc, SqlitePhase::Run, diag);
+        return nullptr;
+    }
+    for (const CatalogTable& table : tables) {
+        if (table.type == "SYSTEM TABLE" ||
+            (tablePattern && !matchesPattern(table.name, *tablePattern)))
+            continue;
+        sqlite3_reset(statement);
+        sqlite3_bind_text(statement, 1, table.name.c_str(), -1, SQLITE_TRANSIENT);
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            CatalogColumn column;
+            column.table = table.name;
+            column.name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+            if (columnPattern && !matchesPattern(column.name, *columnPattern))
+                continue;
+            const char* declared = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
+            column.type = typeFromDeclaration(declared ? declared : "");
+            column.notNull = sqlite3_column_int(statement, 3) != 0;
+            if (const unsigned char* text = sqlite3_column_text(statement, 4))
+                column.defaultValue = reinterpret_cast<const char*>(text);
+            column.ordinal = sqlite3_column_int(statement, 0) + 1;
+            addColumnRow(column, *rows);
+        }
+        if (rc != SQLITE_DONE) {
+            reportSqliteError(db_, rc, SqlitePhase::Run, diag);
+            sqlite3_finalize(statement);
+            return nullptr;
+        }
+    }
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+} // namespace
+
+std::unique_ptr<Backend> openSqliteBackend(const std::string& path, std::string& error) {
+    OpenResult opened = openDatabaseFile(path);
+    if (!opened.db) {
+        error = opened.error;
+        return nullptr;
+    }
+    return std::make_unique<SqliteBackend>(opened.db, path);
+}
+
+} // namespace mdblite
