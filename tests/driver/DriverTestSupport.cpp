@@ -2,6 +2,7 @@
 #include "DriverTestSupport.h"
 
 #include "NoCaseCollation.h"
+#include "PgServer.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -173,6 +174,72 @@ int runProgram(const std::vector<std::string>& argv, std::string* out) {
     if (out)
         *out = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const char* backendName(Backend backend) {
+    return backend == Backend::File ? "File" : "Server";
+}
+
+const std::vector<Backend>& allBackends() {
+    static const std::vector<Backend> backends = {Backend::File, Backend::Server};
+    return backends;
+}
+
+namespace {
+
+std::string serverLiteral(const Cell& cell) {
+    if (!cell)
+        return "NULL";
+    std::string out = "'";
+    for (char c : *cell) {
+        out += c;
+        if (c == '\'')
+            out += '\'';
+    }
+    return out + "'";
+}
+
+} // namespace
+
+StockDatabase::StockDatabase(Backend backend, const Rows& rows) : backend_(backend) {
+    if (backend == Backend::File) {
+        folder_ = std::make_unique<TempFolder>();
+        location_ = folder_->file("stock.mdb");
+        createStockDatabase(location_, rows, Layout::Tool);
+        return;
+    }
+    // The tool's own table on the server, without its dummy item.
+    server_ = std::make_unique<pgtest::TestDatabase>();
+    location_ = server_->uri();
+    if (runProgram({RACKBOOK_DB_BINARY, "create", location_}) != 0)
+        throw std::runtime_error("rackbook-db create " + location_ + " failed");
+    std::string sql = "DELETE FROM \"StockTable\";";
+    for (const Row& row : rows) {
+        sql += "INSERT INTO \"StockTable\" VALUES (";
+        for (size_t i = 0; i < row.size(); ++i)
+            sql += (i ? ", " : "") + serverLiteral(row[i]);
+        sql += ");";
+    }
+    server_->exec(sql);
+}
+
+StockDatabase::~StockDatabase() = default;
+
+std::string StockDatabase::serverName() const {
+    return server_ ? server_->name() : std::string();
+}
+
+void StockDatabase::exec(const std::string& sql) const {
+    if (server_)
+        server_->exec(sql);
+    else
+        sqliteExec(location_, sql);
+}
+
+Rows StockDatabase::query(const std::string& sql) const {
+    if (server_)
+        return server_->query(sql);
+    return sqliteQuery(location_, sql);
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {

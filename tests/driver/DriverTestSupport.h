@@ -1,14 +1,22 @@
-// Helpers for the driver's tests: temporary folders, databases made with the
-// SQLite C API in the layout the database tool writes, and small owning
-// wrappers around ODBC handles that go through the real driver manager.
+// Helpers for the driver's tests: temporary folders, stock databases in the
+// layout the database tool writes (SQLite files made with the SQLite C API,
+// PostgreSQL databases on the tests' private server made with libpq), and
+// small owning wrappers around ODBC handles that go through the real driver
+// manager.
 #pragma once
 
 #include <sql.h>
 #include <sqlext.h>
 
+#include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace pgtest {
+class TestDatabase;
+}
 
 namespace drivertest {
 
@@ -61,6 +69,41 @@ std::vector<std::string> queryPlan(const std::string& path, const std::string& s
 // Runs a program with its arguments; returns its exit status (-1 when it
 // could not be run), its standard output in `out` when given.
 int runProgram(const std::vector<std::string>& argv, std::string* out = nullptr);
+
+// Where a database lives: the two backends of the driver.
+enum class Backend { File, Server };
+const char* backendName(Backend backend); // "File", "Server": for test names
+const std::vector<Backend>& allBackends();
+inline void PrintTo(Backend backend, std::ostream* out) {
+    *out << backendName(backend);
+}
+
+// A stock database on one backend, holding StockTable with the given rows in
+// the table the database tool makes (run to make it); removed with the object. Checks that bypass
+// the driver run on it with exec and query, in SQL that both engines read (names in "double
+// quotes").
+class StockDatabase {
+public:
+    StockDatabase(Backend backend, const Rows& rows);
+    ~StockDatabase();
+    StockDatabase(const StockDatabase&) = delete;
+    StockDatabase& operator=(const StockDatabase&) = delete;
+
+    Backend backend() const { return backend_; }
+    // What DBQ names: the file's path or the server database's URI.
+    const std::string& location() const { return location_; }
+    // The server database's name (empty for a file).
+    std::string serverName() const;
+
+    void exec(const std::string& sql) const;
+    Rows query(const std::string& sql) const;
+
+private:
+    Backend backend_;
+    std::unique_ptr<TempFolder> folder_;
+    std::unique_ptr<pgtest::TestDatabase> server_;
+    std::string location_;
+};
 
 // Writes `bytes` into a new file.
 void writeFile(const std::string& path, const std::string& bytes);

@@ -1,5 +1,6 @@
 // Statements the driver refuses, with the SQLSTATE and cause it reports, and
-// the proof that a refused statement changed nothing.
+// the proof that a refused statement changed nothing: on a file and on a
+// server database alike.
 #include "DriverTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,46 +15,54 @@ struct RefusedCase {
     const char* causeFragment; // the message names the cause
 };
 
-class Refusals : public ::testing::TestWithParam<RefusedCase> {};
-
-TEST_P(Refusals, ReportTheStateAndCauseAndChangeNothing) {
-    TempFolder folder;
-    const std::string db = folder.file("stock.mdb");
-    createStockDatabase(db, {stockRow("1", "A", "1", "2003-05-17 00:00:00"),
-                             stockRow("1", "A", "2", "2004-05-17 00:00:00")});
-    const Rows before = sqliteQuery(db, "SELECT * FROM StockTable ORDER BY Index_ID");
-
-    Outcome outcome = runOnce(db, GetParam().sql);
-    EXPECT_EQ(outcome.rc, SQL_ERROR);
-    EXPECT_EQ(outcome.state(), GetParam().state) << outcome.message();
-    EXPECT_NE(outcome.message().find(GetParam().causeFragment), std::string::npos)
-        << outcome.message();
-    EXPECT_EQ(sqliteQuery(db, "SELECT * FROM StockTable ORDER BY Index_ID"), before);
+void PrintTo(const RefusedCase& refused, std::ostream* out) {
+    *out << refused.sql;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Driver, Refusals,
-    ::testing::Values(
-        RefusedCase{"SELECT * FROM StockTable WHERE Dates_ID = #2008-02-31#", "22007",
-                    "2008-02-31"},
-        RefusedCase{"SELECT * FROM StockTable WHERE Dates_ID = #2008x12y21#", "22007",
-                    "2008x12y21"},
-        RefusedCase{"UPDATE StockTable SET Rack='9', Dates_ID=#2007-02-29# WHERE Index_ID='1_A_1'",
-                    "22007", "2007-02-29"},
-        RefusedCase{"SELEC * FROM StockTable", "42000", "SELEC"},
-        RefusedCase{"SELECT * FROM StockTable WHERE", "42000", ""},
-        RefusedCase{"SELECT * FROM NoSuchTable", "42S02", "NoSuchTable"},
-        RefusedCase{"SELECT NoSuchColumn FROM StockTable", "42S22", "NoSuchColumn"},
-        RefusedCase{"UPDATE StockTable SET NoSuchColumn='x' WHERE Index_ID='1_A_1'", "42S22",
-                    "NoSuchColumn"},
-        RefusedCase{"INSERT INTO StockTable (Index_ID, Rack) VALUES ('1_A_1', '7')", "23000",
-                    "Index_ID"},
-        RefusedCase{"UPDATE StockTable SET Index_ID='1_A_2' WHERE Index_ID='1_A_1'", "23000",
-                    "Index_ID"},
-        RefusedCase{"INSERT INTO StockTable (Rack) VALUES ('7')", "23000", "Index_ID"},
-        RefusedCase{"DELETE FROM StockTable WHERE Index_ID='1_A_1'; DELETE FROM StockTable",
-                    "42000", "one statement"},
-        RefusedCase{"SELECT * FROM StockTable; DROP TABLE StockTable", "42000", "one statement"}));
+class Refusals : public ::testing::TestWithParam<std::tuple<Backend, RefusedCase>> {};
+
+TEST_P(Refusals, ReportTheStateAndCauseAndChangeNothing) {
+    const auto& [backend, refused] = GetParam();
+    StockDatabase db(backend, {stockRow("1", "A", "1", "2003-05-17 00:00:00"),
+                               stockRow("1", "A", "2", "2004-05-17 00:00:00")});
+    const char* everything = "SELECT * FROM \"StockTable\" ORDER BY \"Index_ID\"";
+    const Rows before = db.query(everything);
+
+    Outcome outcome = runOnce(db.location(), refused.sql);
+    EXPECT_EQ(outcome.rc, SQL_ERROR);
+    EXPECT_EQ(outcome.state(), refused.state) << outcome.message();
+    EXPECT_NE(outcome.message().find(refused.causeFragment), std::string::npos)
+        << outcome.message();
+    EXPECT_EQ(db.query(everything), before);
+}
+
+const RefusedCase kRefusedCases[] = {
+    RefusedCase{"SELECT * FROM StockTable WHERE Dates_ID = #2008-02-31#", "22007", "2008-02-31"},
+    RefusedCase{"SELECT * FROM StockTable WHERE Dates_ID = #2008x12y21#", "22007", "2008x12y21"},
+    RefusedCase{"UPDATE StockTable SET Rack='9', Dates_ID=#2007-02-29# WHERE Index_ID='1_A_1'",
+                "22007", "2007-02-29"},
+    RefusedCase{"SELEC * FROM StockTable", "42000", "SELEC"},
+    RefusedCase{"SELECT * FROM StockTable WHERE", "42000", ""},
+    RefusedCase{"SELECT * FROM NoSuchTable", "42S02", "NoSuchTable"},
+    RefusedCase{"SELECT NoSuchColumn FROM StockTable", "42S22", "NoSuchColumn"},
+    RefusedCase{"UPDATE StockTable SET NoSuchColumn='x' WHERE Index_ID='1_A_1'", "42S22",
+                "NoSuchColumn"},
+    RefusedCase{"INSERT INTO StockTable (Index_ID, Rack) VALUES ('1_A_1', '7')", "23000",
+                "Index_ID"},
+    RefusedCase{"UPDATE StockTable SET Index_ID='1_A_2' WHERE Index_ID='1_A_1'", "23000",
+                "Index_ID"},
+    RefusedCase{"INSERT INTO StockTable (Rack) VALUES ('7')", "23000", "Index_ID"},
+    RefusedCase{"DELETE FROM StockTable WHERE Index_ID='1_A_1'; DELETE FROM StockTable", "42000",
+                "one statement"},
+    RefusedCase{"SELECT * FROM StockTable; DROP TABLE StockTable", "42000", "one statement"}};
+
+INSTANTIATE_TEST_SUITE_P(Driver, Refusals,
+                         ::testing::Combine(::testing::ValuesIn(allBackends()),
+                                            ::testing::ValuesIn(kRefusedCases)),
+                         [](const auto& info) {
+                             return std::string(backendName(std::get<0>(info.param))) + "_" +
+                                    std::to_string(info.index);
+                         });
 
 TEST(Diagnostics, EndWithNoDataAfterTheLastRecord) {
     TempFolder folder;

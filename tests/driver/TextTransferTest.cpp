@@ -2,7 +2,8 @@
 // a text is stored as it was; read into a 256-byte bound buffer it is cut with
 // 01004 and its full length; read with SQLGetData in pieces it comes back
 // whole, also at 64 000 characters and more and with multi-byte characters
-// (SQL_C_CHAR counts bytes, SQL_C_WCHAR UTF-16 units).
+// (SQL_C_CHAR counts bytes, SQL_C_WCHAR UTF-16 units); on a file and on a
+// server database alike.
 #include "DriverTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,15 +65,12 @@ std::vector<TextCase> longTexts() {
             {"70000 characters of 1 to 4 bytes", mixedText(70000)}};
 }
 
-class TextTransfer : public ::testing::Test {
+class TextTransfer : public ::testing::TestWithParam<Backend> {
 protected:
-    void SetUp() override {
-        createStockDatabase(db, {stockRow("1", "A", "1", "2008-12-21 00:00:00")});
-        ASSERT_EQ(connection.open(db), SQL_SUCCESS);
-    }
+    void SetUp() override { ASSERT_EQ(connection.open(db.location()), SQL_SUCCESS); }
 
     // Stores `text` in the record's Comments through a bound parameter, as a
-    // client writes a long text, and checks the file holds it byte for byte.
+    // client writes a long text, and checks the database holds it byte for byte.
     void store(const std::string& text) {
         Statement statement(connection);
         std::string sql = "UPDATE StockTable SET Comments = ? WHERE Index_ID = '1_A_1'";
@@ -85,7 +83,7 @@ protected:
                                    static_cast<SQLLEN>(value.size()), &length),
                   SQL_SUCCESS);
         ASSERT_EQ(SQLExecute(statement.handle()), SQL_SUCCESS);
-        ASSERT_EQ(sqliteQuery(db, "SELECT Comments FROM StockTable WHERE Index_ID = '1_A_1'"),
+        ASSERT_EQ(db.query("SELECT \"Comments\" FROM \"StockTable\" WHERE \"Index_ID\" = '1_A_1'"),
                   (Rows{{text}}));
     }
 
@@ -95,15 +93,14 @@ protected:
                   SQL_SUCCESS);
     }
 
-    TempFolder folder;
-    std::string db = folder.file("stock.mdb");
+    StockDatabase db{GetParam(), {stockRow("1", "A", "1", "2008-12-21 00:00:00")}};
     Connection connection;
 };
 
 // SQL_C_CHAR cuts by bytes, as ODBC defines it: the buffer gets the first 255
 // bytes even when they end inside a character, so a client that joins pieces
 // or reads on with SQLGetData loses nothing.
-TEST_F(TextTransfer, TextInA256ByteBoundBufferIsCutWithItsFullLength) {
+TEST_P(TextTransfer, TextInA256ByteBoundBufferIsCutWithItsFullLength) {
     const struct {
         const char* name;
         std::string text;
@@ -142,7 +139,7 @@ TEST_F(TextTransfer, TextInA256ByteBoundBufferIsCutWithItsFullLength) {
 }
 
 // Pieces of 999 bytes: cuts fall inside two-, three- and four-byte characters.
-TEST_F(TextTransfer, LongTextsComeBackWholeFromGetDataInPieces) {
+TEST_P(TextTransfer, LongTextsComeBackWholeFromGetDataInPieces) {
     for (const TextCase& c : longTexts()) {
         SCOPED_TRACE(c.name);
         store(c.text);
@@ -172,7 +169,7 @@ TEST_F(TextTransfer, LongTextsComeBackWholeFromGetDataInPieces) {
     }
 }
 
-TEST_F(TextTransfer, LongTextsComeBackWholeAsWideTextInPieces) {
+TEST_P(TextTransfer, LongTextsComeBackWholeAsWideTextInPieces) {
     for (const TextCase& c : longTexts()) {
         SCOPED_TRACE(c.name);
         store(c.text);
@@ -200,7 +197,7 @@ TEST_F(TextTransfer, LongTextsComeBackWholeAsWideTextInPieces) {
 
 // A wide buffer of 256 bytes holds 127 UTF-16 units and the NUL; the
 // indicator gives the whole text's length in bytes of UTF-16.
-TEST_F(TextTransfer, WideTextInA256ByteBoundBufferIsCutWithItsFullLength) {
+TEST_P(TextTransfer, WideTextInA256ByteBoundBufferIsCutWithItsFullLength) {
     const std::string text = mixedText(300);
     store(text);
     const std::u16string expected = utf16Of(text);
@@ -217,5 +214,8 @@ TEST_F(TextTransfer, WideTextInA256ByteBoundBufferIsCutWithItsFullLength) {
     EXPECT_EQ(buffer[127], 0);
     EXPECT_EQ(statement.diagnostics().at(0).state, "01004");
 }
+
+INSTANTIATE_TEST_SUITE_P(Driver, TextTransfer, ::testing::ValuesIn(allBackends()),
+                         [](const auto& info) { return std::string(backendName(info.param)); });
 
 } // namespace
