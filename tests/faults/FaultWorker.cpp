@@ -11,14 +11,16 @@
 //       saves forever: record L_1_1 gets the next number n and a long comment
 //       made from n ("u n"), record N_n_1 is added ("i n") and every other
 //       N record removed ("d n").
-//   faults_worker mix DB PREFIX COUNT SEED
+//   faults_worker mix DB PREFIX COUNT SEED [lower]
 //       COUNT operations chosen by SEED: saves of its own records (Rack =
 //       PREFIX), listings checked against what it saved, deletes, and
-//       saves on the shared places S_B_0 to S_B_39, which the other worker
-//       goes for too. At the end prints "own KEY VERSION" for every own
-//       record it holds, "tried I" for every shared place it went for and
-//       "won I" for those it saved. Any failure but a taken place prints
-//       "failed ..." and exits 1.
+//       saves on the shared places S_B_0 to S_B_39, which the other workers
+//       go for too (with "lower", written s_b_0 to s_b_39: the same places
+//       where text is compared without regard to case). At the end prints
+//       "own KEY VERSION" for every own record it holds, "tried I" for every
+//       shared place it went for and "won I" for those it saved. Any failure
+//       but a taken place prints "failed ..." and exits 1. DB may be a file
+//       or a server's URI.
 #include "DriverTestSupport.h"
 #include "FaultRecords.h"
 
@@ -96,8 +98,9 @@ int saveLoop(const std::string& db) {
 // One worker of the mixed run: its own records and what it knows of them.
 class Mixer {
 public:
-    Mixer(std::string db, std::string prefix, unsigned seed)
-        : db_(std::move(db)), prefix_(std::move(prefix)), random_(seed) {}
+    Mixer(std::string db, std::string prefix, unsigned seed, bool lowerShared)
+        : db_(std::move(db)), prefix_(std::move(prefix)), random_(seed),
+          shared_(lowerShared ? "s" : "S"), box_(lowerShared ? "b" : "B") {}
 
     int runAll(int count) {
         for (int op = 0; op < count; ++op) {
@@ -202,8 +205,8 @@ private:
     bool tryShared() {
         int position = std::uniform_int_distribution<int>(0, kSharedPlaces - 1)(random_);
         bool taken = false;
-        if (!save("S_B_" + std::to_string(position),
-                  faulttest::insertPlaceSql("S", "B", std::to_string(position), 1), taken))
+        if (!save(shared_ + "_" + box_ + "_" + std::to_string(position),
+                  faulttest::insertPlaceSql(shared_, box_, std::to_string(position), 1), taken))
             return false;
         sharedTried_.insert(position);
         if (!taken)
@@ -218,6 +221,8 @@ private:
     int next_ = 0;
     std::set<int> sharedTried_;
     std::set<int> sharedWon_;
+    std::string shared_; // the shared places' rack and box, as this worker writes them
+    std::string box_;
 };
 
 } // namespace
@@ -228,10 +233,10 @@ int main(int argc, char** argv) {
         return sizeLimited(argv[2], std::atol(argv[3]), argv[4]);
     if (command == "save-loop" && argc == 3)
         return saveLoop(argv[2]);
-    if (command == "mix" && argc == 6)
-        return Mixer(argv[2], argv[3], static_cast<unsigned>(std::atoi(argv[5])))
+    if (command == "mix" && (argc == 6 || (argc == 7 && std::string(argv[6]) == "lower")))
+        return Mixer(argv[2], argv[3], static_cast<unsigned>(std::atoi(argv[5])), argc == 7)
             .runAll(std::atoi(argv[4]));
     std::fprintf(stderr, "usage: faults_worker fsize DB LIMIT SQL | save-loop DB | "
-                         "mix DB PREFIX COUNT SEED\n");
+                         "mix DB PREFIX COUNT SEED [lower]\n");
     return 2;
 }
