@@ -41,8 +41,9 @@ extern const char* const kCreateNoCaseCollation; // CREATE COLLATION IF NOT EXIS
 
 // The type of Yes/No columns on a server: a domain over smallint holding 1
 // and 0, as a file holds them (so that comparisons with numbers and TRUE and
-// FALSE work alike), which the driver describes as SQL_BIT:
-//   CREATE DOMAIN yesno AS smallint
+// FALSE work alike), No unless given, never NULL; the driver describes it as
+// SQL_BIT:
+//   CREATE DOMAIN yesno AS smallint DEFAULT 0 NOT NULL
 extern const char* const kYesNoDomain;       // "yesno"
 extern const char* const kCreateYesNoDomain; // made unless it exists
 

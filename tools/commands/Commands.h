@@ -1,6 +1,8 @@
 // The subcommands of rackbook-db.  Each takes the words after its name,
 // writes its report to `out`, and throws ToolError (or UsageError) on any
-// failure, having left every file as it was.
+// failure, having left every file and every server database as it was.  A
+// database is named by a file's path or by a server's URI
+// (postgresql://[user@]host[:port]/dbname[?param=value...]).
 #pragma once
 
 #include <ostream>
@@ -16,6 +18,7 @@ void demoCommand(const Words& args, std::ostream& out);
 void importCsvCommand(const Words& args, std::ostream& out);
 void exportCsvCommand(const Words& args, std::ostream& out);
 void importMdbCommand(const Words& args, std::ostream& out);
+void copyCommand(const Words& args, std::ostream& out);
 
 // The usage text printed by --help.
 const char* usageText();

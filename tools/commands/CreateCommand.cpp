@@ -1,11 +1,11 @@
-// create FILE [--columns SPEC]: a new database with an empty StockTable of
-// the given layout plus one dummy item, as a user would prepare one by hand.
+// create DATABASE [--columns SPEC]: a new StockTable of the given layout
+// plus one dummy item, as a user would prepare one by hand: in a new file, or
+// in an existing database on a server.
 #include "commands/Commands.h"
 
 #include "commands/Arguments.h"
 #include "db/CellValue.h"
-#include "db/PendingFile.h"
-#include "db/Sqlite.h"
+#include "db/Store.h"
 #include "schema/DateText.h"
 #include "schema/Schema.h"
 
@@ -40,31 +40,21 @@ std::vector<CellValue> dummyItem(const std::vector<Column>& columns) {
     return values;
 }
 
-void writeNewDatabase(const std::string& path, const std::vector<Column>& columns) {
-    Database db = Database::openNew(path);
-    {
-        Transaction transaction(db);
-        db.exec(createTableSql(kStockTable, columns));
-        Statement insert(db, insertSql(kStockTable, columns));
-        auto values = dummyItem(columns);
-        for (std::size_t i = 0; i < values.size(); ++i)
-            bindCell(insert, static_cast<int>(i + 1), values[i]);
-        insert.step();
-        transaction.commit();
-    }
-    db.close();
-}
-
 } // namespace
 
 void createCommand(const Words& args, std::ostream& out) {
     Arguments arguments("create", args, {"--columns"}, {}, 1, 1);
     auto spec = arguments.value("--columns");
     std::vector<Column> columns = spec ? parseColumnSpec(*spec) : defaultStockColumns();
-    PendingFile file(arguments.positional(0));
-    writeNewDatabase(file.tempPath(), columns);
-    file.commit();
-    out << "Created " << file.target() << ": table " << kStockTable << " with " << columns.size()
+    NewTable target(arguments.positional(0), kStockTable);
+    target.store().createTable(kStockTable, columns, {columns[0].name});
+    {
+        auto writer = target.store().insertInto(kStockTable, columns);
+        writer->write(dummyItem(columns));
+        writer->finish();
+    }
+    target.commit();
+    out << "Created " << target.name() << ": table " << kStockTable << " with " << columns.size()
         << " columns and one dummy item (key 1_1_1)\n";
 }
 

@@ -1,5 +1,6 @@
-// import-csv and export-csv: StockTable to and from RFC 4180 text with a
-// header row.  An import checks everything before it commits anything.
+// import-csv and export-csv: StockTable of a file or a server database to and
+// from RFC 4180 text with a header row.  An import checks everything before it
+// commits anything.
 #include "commands/Commands.h"
 
 #include "ToolError.h"
@@ -7,7 +8,7 @@
 #include "csv/Csv.h"
 #include "db/CellValue.h"
 #include "db/PendingFile.h"
-#include "db/Sqlite.h"
+#include "db/Store.h"
 #include "schema/Schema.h"
 
 #include <fstream>
@@ -77,46 +78,39 @@ std::vector<CellValue> recordCells(const std::string& csvPath, const CsvRecord& 
     return cells;
 }
 
-void insertRecord(Database& db, Statement& insert, const std::string& csvPath,
-                  const CsvRecord& record, const std::vector<CellValue>& cells) {
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        bindCell(insert, static_cast<int>(i + 1), cells[i]);
-    try {
-        insert.step();
-    } catch (const ToolError& e) {
-        std::string where = csvPath + ": line " + std::to_string(record.line) + ": ";
-        if (sqlite3_extended_errcode(db.handle()) == SQLITE_CONSTRAINT_PRIMARYKEY)
-            throw ToolError(where + "the key \"" + record.fields[0].text +
-                            "\" is already in the table");
-        throw ToolError(where + e.what());
-    }
-    insert.reset();
+// The message for a record the database refused; `records` are the CSV's
+// (the header first), and the writer counts the rows from 1.
+ToolError refusedRecord(const std::string& csvPath, const std::vector<CsvRecord>& records,
+                        const RowWriteError& error) {
+    if (error.row() == 0 || error.row() >= records.size())
+        return ToolError(csvPath + ": " + error.what());
+    const CsvRecord& record = records[error.row()];
+    const std::string where = csvPath + ": line " + std::to_string(record.line) + ": ";
+    if (error.duplicateKey())
+        return ToolError(where + "the key \"" + record.fields[0].text +
+                         "\" is already in the table");
+    return ToolError(where + error.what());
 }
 
-void writeCsv(Database& db, const std::vector<Column>& columns, std::ostream& out,
+void writeCsv(Store& store, const std::vector<Column>& columns, std::ostream& out,
               std::size_t& records) {
     std::vector<std::optional<std::string>> header;
     for (const auto& column : columns)
         header.push_back(column.name);
     out << formatCsvRecord(header);
-    Statement select(db, "SELECT * FROM " + quoteName(kStockTable) + " ORDER BY rowid");
-    std::vector<std::optional<std::string>> values(columns.size());
-    while (select.step()) {
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            values[i] = exportCell(select, static_cast<int>(i), columns[i].kind);
+    store.readRows(kStockTable, columns, [&](const ExportRow& values) {
         out << formatCsvRecord(values);
         ++records;
-    }
+    });
 }
 
 } // namespace
 
 void importCsvCommand(const Words& args, std::ostream& out) {
     Arguments arguments("import-csv", args, {}, {"--replace"}, 2, 2);
-    const std::string& dbPath = arguments.positional(0);
     const std::string& csvPath = arguments.positional(1);
-    Database db = Database::openExisting(dbPath, true);
-    auto columns = readTableColumns(db, kStockTable);
+    std::unique_ptr<Store> store = openStore(arguments.positional(0), true);
+    auto columns = store->readColumns(kStockTable);
     std::string text = readWholeFile(csvPath);
     CsvParseResult parsed = parseCsv(text);
     if (!parsed.ok())
@@ -127,43 +121,45 @@ void importCsvCommand(const Words& args, std::ostream& out) {
     checkHeader(csvPath, parsed.records[0], columns);
 
     std::size_t count = 0;
-    {
-        Transaction transaction(db);
-        if (arguments.flag("--replace"))
-            db.exec("DELETE FROM " + quoteName(kStockTable));
-        Statement insert(db, insertSql(kStockTable, columns));
+    store->begin();
+    if (arguments.flag("--replace"))
+        store->deleteAllRows(kStockTable);
+    try {
+        auto writer = store->insertInto(kStockTable, columns);
         for (std::size_t r = 1; r < parsed.records.size(); ++r) {
-            const CsvRecord& record = parsed.records[r];
-            insertRecord(db, insert, csvPath, record, recordCells(csvPath, record, columns));
+            writer->write(recordCells(csvPath, parsed.records[r], columns));
             ++count;
         }
-        transaction.commit();
+        writer->finish();
+    } catch (const RowWriteError& e) {
+        throw refusedRecord(csvPath, parsed.records, e);
     }
-    db.close();
+    store->commit();
+    store->close();
     out << "Imported " << count << " records from " << csvPath << " into " << kStockTable << " of "
-        << dbPath << "\n";
+        << store->name() << "\n";
 }
 
 void exportCsvCommand(const Words& args, std::ostream& out) {
     Arguments arguments("export-csv", args, {}, {}, 1, 2);
-    Database db = Database::openExisting(arguments.positional(0), false);
-    auto columns = readTableColumns(db, kStockTable);
+    std::unique_ptr<Store> store = openStore(arguments.positional(0), false);
+    auto columns = store->readColumns(kStockTable);
     std::size_t records = 0;
     if (arguments.positionalCount() < 2 || arguments.positional(1) == "-") {
-        writeCsv(db, columns, out, records);
+        writeCsv(*store, columns, out, records);
         return;
     }
     PendingFile file(arguments.positional(1));
     {
         std::ofstream csv(file.tempPath(), std::ios::binary | std::ios::trunc);
-        writeCsv(db, columns, csv, records);
+        writeCsv(*store, columns, csv, records);
         csv.close();
         if (!csv)
             throw ToolError(file.target() + ": write error");
     }
     file.commit();
-    out << "Exported " << records << " records from " << kStockTable << " of "
-        << arguments.positional(0) << " to " << file.target() << "\n";
+    out << "Exported " << records << " records from " << kStockTable << " of " << store->name()
+        << " to " << file.target() << "\n";
 }
 
 } // namespace rackbook

@@ -1,13 +1,13 @@
 // import-mdb SOURCE.mdb TARGET [--table NAME] [--skip-unsupported]: a new
-// database made from one table of a Microsoft Access file, losing nothing:
-// column order, names and types, the primary key, NULLs, whole texts and
-// every Date/Time value, converted here from its stored day number.
+// table (in a new file, or in an existing database on a server) made from one
+// table of a Microsoft Access file, losing nothing: column order, names and
+// types, the primary key, NULLs, whole texts and every Date/Time value,
+// converted here from its stored day number.
 #include "commands/Commands.h"
 
 #include "ToolError.h"
 #include "commands/Arguments.h"
-#include "db/PendingFile.h"
-#include "db/Sqlite.h"
+#include "db/Store.h"
 #include "mdb/AccessTable.h"
 #include "mdb/AccessTypes.h"
 #include "schema/DateText.h"
@@ -27,62 +27,31 @@ struct ColumnPlan {
     std::uint64_t valuesLeftOut = 0; // unsupported values met, with --skip-unsupported
 };
 
-std::string createSql(const std::string& table, const std::vector<ColumnPlan>& plan,
-                      const std::vector<std::string>& primaryKey) {
-    std::string sql = "CREATE TABLE " + quoteName(table) + " (";
-    bool first = true;
-    for (const auto& column : plan) {
-        if (!column.carried.supported)
-            continue;
-        ColumnKind kind = kindOfDeclaredType(column.carried.declaredType);
-        sql += (first ? "" : ", ") + quoteName(column.source.name) + " " +
-               column.carried.declaredType + columnClauses(kind);
-        // SQLite lets a NULL into a key column unless told otherwise; Access does not.
-        if (kind != ColumnKind::YesNo &&
-            std::find(primaryKey.begin(), primaryKey.end(), column.source.name) != primaryKey.end())
-            sql += " NOT NULL";
-        first = false;
-    }
-    if (!primaryKey.empty()) {
-        sql += ", PRIMARY KEY (";
-        for (std::size_t i = 0; i < primaryKey.size(); ++i)
-            sql += (i ? ", " : "") + quoteName(primaryKey[i]);
-        sql += ")";
-    }
-    return sql + ")";
-}
-
-std::string insertSqlFor(const std::string& table, const std::vector<ColumnPlan>& plan) {
-    std::string names;
-    std::string marks;
-    for (const auto& column : plan) {
-        if (!column.carried.supported)
-            continue;
-        names += (names.empty() ? "" : ", ") + quoteName(column.source.name);
-        marks += marks.empty() ? "?" : ", ?";
-    }
-    return "INSERT INTO " + quoteName(table) + " (" + names + ") VALUES (" + marks + ")";
+// The columns of the new table: those that can be carried, in source order.
+std::vector<Column> carriedColumns(const std::vector<ColumnPlan>& plan) {
+    std::vector<Column> columns;
+    for (const auto& column : plan)
+        if (column.carried.supported)
+            columns.push_back(Column{column.source.name,
+                                     kindOfDeclaredType(column.carried.declaredType),
+                                     column.carried.declaredType});
+    return columns;
 }
 
 std::string rowName(std::uint64_t row) {
     return "row " + std::to_string(row);
 }
 
-void bindValue(Statement& insert, int index, const AccessValue& value, const ColumnPlan& column,
-               std::uint64_t row) {
+CellValue cellOf(const AccessValue& value, const ColumnPlan& column, std::uint64_t row) {
     switch (value.kind) {
     case AccessValue::Kind::Null:
-        insert.bindNull(index);
-        return;
+        return CellValue::null();
     case AccessValue::Kind::Text:
-        insert.bindText(index, value.text);
-        return;
+        return CellValue::ofText(value.text);
     case AccessValue::Kind::Integer:
-        insert.bindInt64(index, value.integer);
-        return;
+        return CellValue::ofInteger(value.integer);
     case AccessValue::Kind::Real:
-        insert.bindDouble(index, value.real);
-        return;
+        return CellValue::ofReal(value.real);
     case AccessValue::Kind::Days: {
         auto date = dateTimeFromAccessDays(value.real);
         if (!date) {
@@ -91,8 +60,7 @@ void bindValue(Statement& insert, int index, const AccessValue& value, const Col
             throw ToolError(rowName(row) + ", column " + column.source.name +
                             ": the Date/Time value " + number + " lies outside years 1 to 9999");
         }
-        insert.bindText(index, formatStoredDateTime(*date));
-        return;
+        return CellValue::ofText(formatStoredDateTime(*date));
     }
     case AccessValue::Kind::Unsupported:
         break;
@@ -120,39 +88,40 @@ struct ImportCounts {
     std::size_t columns = 0;
 };
 
-ImportCounts copyTable(AccessTable& source, Database& target, std::vector<ColumnPlan>& plan,
+ImportCounts copyTable(AccessTable& source, Store& target, std::vector<ColumnPlan>& plan,
                        bool skip) {
     ImportCounts counts;
-    for (const auto& column : plan)
-        counts.columns += column.carried.supported ? 1 : 0;
+    const std::vector<Column> columns = carriedColumns(plan);
+    counts.columns = columns.size();
     if (counts.columns == 0)
         throw ToolError("table " + source.name() + " has no column that can be carried");
 
-    Transaction transaction(target);
-    target.exec(createSql(source.name(), plan, source.primaryKey()));
+    target.createTable(source.name(), columns, source.primaryKey());
     {
-        Statement insert(target, insertSqlFor(source.name(), plan));
+        auto writer = target.insertInto(source.name(), columns);
         std::vector<AccessValue> values;
-        while (source.nextRow(values)) {
-            ++counts.records;
-            checkUnsupported(plan, values, counts.records, skip);
-            int index = 0;
-            for (std::size_t i = 0; i < plan.size(); ++i)
-                if (plan[i].carried.supported)
-                    bindValue(insert, ++index, values[i], plan[i], counts.records);
-            insert.step();
-            insert.reset();
+        std::vector<CellValue> cells;
+        try {
+            while (source.nextRow(values)) {
+                ++counts.records;
+                checkUnsupported(plan, values, counts.records, skip);
+                cells.clear();
+                for (std::size_t i = 0; i < plan.size(); ++i)
+                    if (plan[i].carried.supported)
+                        cells.push_back(cellOf(values[i], plan[i], counts.records));
+                writer->write(cells);
+            }
+            writer->finish();
+        } catch (const RowWriteError& e) {
+            throw ToolError((e.row() ? rowName(e.row()) + ": " : std::string()) + e.what());
         }
     }
-    Statement count(target, "SELECT count(*) FROM " + quoteName(source.name()));
-    count.step();
-    auto written = static_cast<std::uint64_t>(count.columnInt64(0));
+    const std::uint64_t written = target.countRows(source.name());
     if (written != counts.records || written != source.storedRowCount())
         throw ToolError("the record counts disagree: the source table keeps " +
                         std::to_string(source.storedRowCount()) + ", " +
                         std::to_string(counts.records) + " were read and " +
                         std::to_string(written) + " written");
-    transaction.commit();
     return counts;
 }
 
@@ -184,29 +153,31 @@ void importMdbCommand(const Words& args, std::ostream& out) {
     std::string tableName = arguments.value("--table").value_or(kStockTable);
     bool skip = arguments.flag("--skip-unsupported");
 
-    PendingFile file(arguments.positional(1));
+    // A file target is refused at once when it exists; the Access file is
+    // read before a server is asked for anything.
+    std::unique_ptr<NewTable> target;
+    if (!isServerLocation(arguments.positional(1)))
+        target = std::make_unique<NewTable>(arguments.positional(1), tableName);
     AccessTable source(sourcePath, tableName);
+    if (!target)
+        target = std::make_unique<NewTable>(arguments.positional(1), source.name());
     std::vector<ColumnPlan> plan;
     for (const auto& column : source.columns())
         plan.push_back({column, carriedTypeOf(column.type, column.textChars)});
 
     ImportCounts counts;
-    {
-        Database target = Database::openNew(file.tempPath());
-        try {
-            counts = copyTable(source, target, plan, skip);
-        } catch (const ToolError& e) {
-            throw ToolError(sourcePath + ", table " + source.name() + ": " + e.what());
-        }
-        if (!skip)
-            refuseEmptyUnsupported(plan);
-        target.close();
+    try {
+        counts = copyTable(source, target->store(), plan, skip);
+    } catch (const ToolError& e) {
+        throw ToolError(sourcePath + ", table " + source.name() + ": " + e.what());
     }
-    file.commit();
+    if (!skip)
+        refuseEmptyUnsupported(plan);
+    target->commit();
 
     out << "Imported " << counts.records << " records and " << counts.columns
         << " columns of table " << source.name() << " from " << sourcePath << " into "
-        << file.target() << "\n";
+        << target->name() << "\n";
     reportLeftOut(plan, out);
     if (source.name() != kStockTable)
         out << "Note: the program reads the table " << kStockTable << "; this database holds "

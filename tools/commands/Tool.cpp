@@ -10,27 +10,33 @@ namespace rackbook {
 
 const char* usageText() {
     return "Usage: rackbook-db COMMAND ARGUMENTS...\n"
-           "Creates, fills, imports and exports Rackbook databases (table StockTable).\n"
+           "Creates, fills, imports, exports and copies Rackbook databases (table\n"
+           "StockTable).  A DATABASE is a file or a PostgreSQL server's database named by\n"
+           "its URI, postgresql://[user@]host[:port]/dbname[?param=value&...].\n"
            "\n"
            "Commands:\n"
-           "  create FILE [--columns SPEC]\n"
-           "      Make a new database with StockTable and one dummy item.  SPEC lists the\n"
-           "      columns, e.g. Index_ID,Rack,Box,Position,Strain,Dates_ID,Notes:MEMO\n"
-           "      (Index_ID first, three place columns next, exactly one Dates_ID; types\n"
-           "      TEXT (default), TEXT(n), MEMO, INTEGER, LONG, DOUBLE, YESNO, DATETIME).\n"
-           "  demo FILE --records N [--seed S]\n"
-           "      Make a new database filled with N made-up stock records; the same seed\n"
-           "      (default 1) gives the same file.\n"
-           "  import-csv FILE CSV [--replace]\n"
-           "      Add the records of CSV to StockTable of FILE, all or nothing.  The header\n"
-           "      row must name the table's columns in order.  --replace empties the table\n"
+           "  create DATABASE [--columns SPEC]\n"
+           "      Make StockTable with one dummy item, in a new file or in a server\n"
+           "      database that has no StockTable.  SPEC lists the columns, e.g.\n"
+           "      Index_ID,Rack,Box,Position,Strain,Dates_ID,Notes:MEMO (Index_ID first,\n"
+           "      three place columns next, exactly one Dates_ID; types TEXT (default),\n"
+           "      TEXT(n), MEMO, INTEGER, LONG, DOUBLE, YESNO, DATETIME).\n"
+           "  demo DATABASE --records N [--seed S]\n"
+           "      Make StockTable, as create does, filled with N made-up stock records; the\n"
+           "      same seed (default 1) gives the same records.\n"
+           "  import-csv DATABASE CSV [--replace]\n"
+           "      Add the records of CSV to StockTable, all or nothing.  The header row\n"
+           "      must name the table's columns in order.  --replace empties the table\n"
            "      first.\n"
-           "  export-csv FILE [CSV]\n"
-           "      Write StockTable of FILE as CSV with a header row (to standard output when\n"
-           "      CSV is left out or is -).\n"
+           "  export-csv DATABASE [CSV]\n"
+           "      Write StockTable as CSV with a header row (to standard output when CSV is\n"
+           "      left out or is -).\n"
            "  import-mdb SOURCE.mdb TARGET [--table NAME] [--skip-unsupported]\n"
-           "      Make the new database TARGET from the table NAME (default StockTable) of a\n"
-           "      Microsoft Access file, which is only read.\n"
+           "      Make the table NAME (default StockTable) of a Microsoft Access file, which\n"
+           "      is only read, in TARGET: a new file or a server database without it.\n"
+           "  copy SOURCE TARGET\n"
+           "      Copy StockTable with every record from one database to another (a file\n"
+           "      to a server, a server to a new file), all or nothing, counts checked.\n"
            "  help, --help\n"
            "      Show this text.\n"
            "\n"
@@ -38,17 +44,15 @@ const char* usageText() {
            "double quotes.  Dates as YYYY-MM-DD (or YYYY-MM-DD HH:MM:SS).  An empty field\n"
            "is NULL; \"\" is an empty text.\n"
            "\n"
-           "No command overwrites an existing file.  Exit status: 0 done, 1 failed,\n"
-           "2 wrong usage.\n";
+           "No command overwrites an existing file or table; a server's password is\n"
+           "never shown.  Exit status: 0 done, 1 failed, 2 wrong usage.\n";
 }
 
 int runTool(const Words& args, std::ostream& out, std::ostream& err) {
     static const std::map<std::string, std::function<void(const Words&, std::ostream&)>> commands =
-        {{"create", createCommand},
-         {"demo", demoCommand},
-         {"import-csv", importCsvCommand},
-         {"export-csv", exportCsvCommand},
-         {"import-mdb", importMdbCommand}};
+        {{"create", createCommand},        {"demo", demoCommand},
+         {"import-csv", importCsvCommand}, {"export-csv", exportCsvCommand},
+         {"import-mdb", importMdbCommand}, {"copy", copyCommand}};
     try {
         if (args.empty())
             throw UsageError("no command given");

@@ -1,0 +1,501 @@
+// The Store of a PostgreSQL database; see Postgres.h.
+#include "db/Postgres.h"
+
+#include "Location.h"
+#include "db/Sqlite.h" // quoteName: SQL's quoting of names, as both engines read it
+#include "schema/DateText.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace rackbook {
+
+namespace {
+
+// The case-blind collation and the Yes/No domain, as the driver expects them
+// (see driver/dialect/PostgresDialect.h).
+const char* const kCreateOwnTypes =
+    "CREATE COLLATION IF NOT EXISTS nocase "
+    "(provider = icu, locale = 'und-u-ks-level2', deterministic = false); "
+    "DO $$BEGIN CREATE DOMAIN yesno AS smallint DEFAULT 0 NOT NULL; "
+    "EXCEPTION WHEN duplicate_object THEN NULL; END$$";
+
+// Writes go to the server in pieces of about this many bytes.
+constexpr std::size_t kCopyChunk = 1 << 16;
+
+struct ResultDeleter {
+    void operator()(PGresult* result) const { PQclear(result); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+// libpq's messages end in a line break and may span lines: one line here.
+std::string oneLine(const char* message) {
+    std::string out;
+    for (const char* c = message; c && *c; ++c) {
+        if (*c == '\n' || *c == '\t' || *c == '\r') {
+            if (!out.empty() && out.back() != ' ')
+                out += ' ';
+        } else {
+            out += *c;
+        }
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// "TEXT(40)" -> 40; 0 when the type carries no size.
+int sizeOf(const std::string& declared) {
+    const auto open = declared.find('(');
+    return open == std::string::npos ? 0 : std::atoi(declared.c_str() + open + 1);
+}
+
+// The server type of a column the tool declares.
+std::string serverType(const Column& column) {
+    const std::string declared = upper(column.declaredType);
+    auto startsWith = [&](const char* prefix) { return declared.rfind(prefix, 0) == 0; };
+    switch (column.kind) {
+    case ColumnKind::Text: {
+        const int size = sizeOf(declared);
+        return (size > 0 ? "varchar(" + std::to_string(size) + ")" : std::string("varchar")) +
+               " COLLATE nocase";
+    }
+    case ColumnKind::Memo:
+        return "text COLLATE nocase";
+    case ColumnKind::DateTime:
+        return "timestamp(0)";
+    case ColumnKind::YesNo:
+        return "yesno";
+    case ColumnKind::Integer:
+        if (startsWith("SMALLINT") || startsWith("SHORT") || startsWith("BYTE"))
+            return "smallint";
+        return startsWith("BIGINT") ? "bigint" : "integer";
+    case ColumnKind::Double:
+        if ((startsWith("NUMERIC") || startsWith("DECIMAL")) &&
+            declared.find('(') != std::string::npos)
+            return "numeric" + declared.substr(declared.find('('));
+        if (startsWith("CURRENCY"))
+            return "numeric(19,4)";
+        // REAL and FLOAT too: a file keeps every fraction in eight bytes.
+        return "double precision";
+    }
+    return "varchar COLLATE nocase";
+}
+
+// The declared type the tool reads for a server column, from its type (or
+// the base type of a domain) and modifier.
+std::string declaredTypeOf(const std::string& typeName, const std::string& baseName, int typmod) {
+    if (typeName == "yesno" || baseName == "bool")
+        return "YESNO";
+    if (baseName == "varchar" || baseName == "bpchar")
+        return typmod > 4 ? "TEXT(" + std::to_string(typmod - 4) + ")" : "TEXT";
+    if (baseName == "text")
+        return "LONGTEXT";
+    if (baseName == "timestamp" || baseName == "timestamptz" || baseName == "date")
+        return "DATETIME";
+    if (baseName == "int4")
+        return "INTEGER";
+    if (baseName == "int2")
+        return "SMALLINT";
+    if (baseName == "int8")
+        return "BIGINT";
+    if (baseName == "float8")
+        return "DOUBLE";
+    if (baseName == "float4")
+        return "REAL";
+    if (baseName == "numeric") {
+        if (typmod < 4)
+            return "NUMERIC";
+        const int packed = typmod - 4;
+        return "NUMERIC(" + std::to_string(packed >> 16) + "," + std::to_string(packed & 0xffff) +
+               ")";
+    }
+    return "TEXT"; // anything else is read as the server writes it
+}
+
+// A cell in COPY's text format.
+void appendCopyField(std::string& out, const CellValue& cell, ColumnKind kind) {
+    switch (cell.type) {
+    case CellValue::Type::Null:
+        // A Yes/No column holds no NULL, as in Access: NULL stores No.
+        out += kind == ColumnKind::YesNo ? "0" : "\\N";
+        return;
+    case CellValue::Type::Integer:
+        out += std::to_string(cell.integer);
+        return;
+    case CellValue::Type::Real:
+        out += formatReal(cell.real);
+        return;
+    case CellValue::Type::Text:
+        break;
+    }
+    for (char c : cell.text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+// "COPY StockTable, line 57: ..." -> 57; 0 when the context names no line.
+std::uint64_t copyLine(const PGresult* result) {
+    const char* context = PQresultErrorField(result, PG_DIAG_CONTEXT);
+    if (!context)
+        return 0;
+    const char* line = std::strstr(context, ", line ");
+    return line ? std::strtoull(line + 7, nullptr, 10) : 0;
+}
+
+bool isState(const PGresult* result, const char* state) {
+    const char* actual = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    return actual && std::strcmp(actual, state) == 0;
+}
+
+class ServerStore;
+
+class CopyWriter : public RowWriter {
+public:
+    CopyWriter(ServerStore& store, std::vector<ColumnKind> kinds)
+        : store_(store), kinds_(std::move(kinds)) {}
+    ~CopyWriter() override;
+
+    void write(const std::vector<CellValue>& row) override {
+        ++rows_;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                buffer_ += '\t';
+            appendCopyField(buffer_, row[i], kinds_[i]);
+        }
+        buffer_ += '\n';
+        if (buffer_.size() >= kCopyChunk)
+            send();
+    }
+
+    void finish() override;
+
+private:
+    void send();
+    // The server refused a row (or the connection went): the error for it.
+    [[noreturn]] void fail(const PGresult* result);
+
+    ServerStore& store_;
+    std::vector<ColumnKind> kinds_;
+    std::string buffer_;
+    std::uint64_t rows_ = 0;
+    bool open_ = true;
+};
+
+class ServerStore : public Store {
+public:
+    explicit ServerStore(const std::string& uri) : name_(mdblite::maskedLocation(uri)) {
+        const char* keys[] = {"fallback_application_name", "dbname", "client_encoding", nullptr};
+        const char* values[] = {"rackbook-db", uri.c_str(), "UTF8", nullptr};
+        connection_ = PQconnectdbParams(keys, values, 1);
+        if (!connection_)
+            throw ToolError(name_ + ": cannot connect: out of memory");
+        if (PQstatus(connection_) != CONNECTION_OK) {
+            const std::string reason = oneLine(PQerrorMessage(connection_));
+            PQfinish(connection_);
+            connection_ = nullptr;
+            throw ToolError(name_ + ": cannot connect: " + reason);
+        }
+        PQsetNoticeProcessor(
+            connection_, [](void*, const char*) {}, nullptr);
+        exec("SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'postgres'; "
+             "SET standard_conforming_strings = on");
+    }
+
+    ~ServerStore() override {
+        if (connection_)
+            PQfinish(connection_); // the server drops an unfinished transaction
+    }
+
+    ServerStore(const ServerStore&) = delete;
+    ServerStore& operator=(const ServerStore&) = delete;
+
+    PGconn* connection() const { return connection_; }
+    const std::string& name() const override { return name_; }
+
+    // Runs statements whose rows are not wanted.
+    void exec(const std::string& sql) {
+        Result result(PQexec(connection_, sql.c_str()));
+        const ExecStatusType status = PQresultStatus(result.get());
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            fail(result.get());
+    }
+
+    // Runs one query with text parameters.
+    Result query(const std::string& sql, const std::vector<std::string>& parameters = {}) {
+        std::vector<const char*> values;
+        for (const std::string& parameter : parameters)
+            values.push_back(parameter.c_str());
+        Result result(PQexecParams(connection_, sql.c_str(), static_cast<int>(values.size()),
+                                   nullptr, values.data(), nullptr, nullptr, 0));
+        if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+            fail(result.get());
+        return result;
+    }
+
+    [[noreturn]] void fail(const PGresult* result) {
+        const char* primary =
+            result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+        const char* detail = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr;
+        std::string message = primary ? primary : oneLine(PQerrorMessage(connection_));
+        if (detail)
+            message += " (" + oneLine(detail) + ")";
+        throw ToolError(name_ + ": " + message);
+    }
+
+    // The table's name as the server spells it: the exact name, or else the
+    // one name that differs from it only in case.
+    std::optional<std::pair<std::string, std::string>> findTable(const std::string& table) {
+        Result found = query("SELECT c.oid, c.relname FROM pg_catalog.pg_class c "
+                             "WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f') "
+                             "AND pg_catalog.pg_table_is_visible(c.oid) "
+                             "AND lower(c.relname) = lower($1) "
+                             "ORDER BY c.relname = $1 DESC, c.relname LIMIT 1",
+                             {table});
+        if (PQntuples(found.get()) == 0)
+            return std::nullopt;
+        return std::make_pair(std::string(PQgetvalue(found.get(), 0, 0)),
+                              std::string(PQgetvalue(found.get(), 0, 1)));
+    }
+
+    std::pair<std::string, std::string> requireTable(const std::string& table) {
+        auto found = findTable(table);
+        if (!found)
+            throw ToolError(name_ + ": has no table " + table);
+        return *found;
+    }
+
+    bool hasTable(const std::string& table) override { return findTable(table).has_value(); }
+
+    std::vector<Column> readColumns(const std::string& table) override {
+        const std::string oid = requireTable(table).first;
+        Result columns = query("SELECT a.attname, t.typname, "
+                               "  CASE WHEN t.typtype = 'd' THEN b.typname ELSE t.typname END, "
+                               "  CASE WHEN t.typtype = 'd' THEN t.typtypmod ELSE a.atttypmod END "
+                               "FROM pg_catalog.pg_attribute a "
+                               "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+                               "LEFT JOIN pg_catalog.pg_type b ON b.oid = t.typbasetype "
+                               "WHERE a.attrelid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped "
+                               "ORDER BY a.attnum",
+                               {oid});
+        std::vector<Column> out;
+        for (int row = 0; row < PQntuples(columns.get()); ++row) {
+            Column column;
+            column.name = PQgetvalue(columns.get(), row, 0);
+            column.declaredType =
+                declaredTypeOf(PQgetvalue(columns.get(), row, 1), PQgetvalue(columns.get(), row, 2),
+                               std::atoi(PQgetvalue(columns.get(), row, 3)));
+            column.kind = kindOfDeclaredType(column.declaredType);
+            out.push_back(std::move(column));
+        }
+        return out;
+    }
+
+    std::vector<std::string> readPrimaryKey(const std::string& table) override {
+        const std::string oid = requireTable(table).first;
+        Result key = query("SELECT a.attname FROM pg_catalog.pg_index i "
+                           "JOIN pg_catalog.pg_attribute a "
+                           "  ON a.attrelid = i.indrelid AND a.attnum = ANY (i.indkey) "
+                           "WHERE i.indrelid = $1::oid AND i.indisprimary "
+                           "ORDER BY array_position(i.indkey::int2[], a.attnum)",
+                           {oid});
+        std::vector<std::string> out;
+        for (int row = 0; row < PQntuples(key.get()); ++row)
+            out.push_back(PQgetvalue(key.get(), row, 0));
+        return out;
+    }
+
+    void begin() override {
+        exec("BEGIN");
+        inTransaction_ = true;
+    }
+
+    void commit() override {
+        if (!inTransaction_)
+            return;
+        Result result(PQexec(connection_, "COMMIT"));
+        inTransaction_ = false;
+        if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+            fail(result.get());
+        if (std::strcmp(PQcmdStatus(result.get()), "ROLLBACK") == 0)
+            throw ToolError(name_ + ": the transaction was rolled back; nothing was written");
+    }
+
+    void createTable(const std::string& table, const std::vector<Column>& columns,
+                     const std::vector<std::string>& primaryKey) override {
+        exec(kCreateOwnTypes);
+        std::string sql = "CREATE TABLE " + quoteName(table) + " (";
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            sql += (i ? ", " : "") + quoteName(columns[i].name) + " " + serverType(columns[i]);
+            if (std::find(primaryKey.begin(), primaryKey.end(), columns[i].name) !=
+                primaryKey.end())
+                sql += " NOT NULL";
+        }
+        if (!primaryKey.empty()) {
+            sql += ", PRIMARY KEY (";
+            for (std::size_t i = 0; i < primaryKey.size(); ++i)
+                sql += (i ? ", " : "") + quoteName(primaryKey[i]);
+            sql += ")";
+        }
+        exec(sql + ")");
+    }
+
+    void deleteAllRows(const std::string& table) override {
+        exec("DELETE FROM " + quoteName(requireTable(table).second));
+    }
+
+    std::unique_ptr<RowWriter> insertInto(const std::string& table,
+                                          const std::vector<Column>& columns) override {
+        std::string sql = "COPY " + quoteName(requireTable(table).second) + " (";
+        std::vector<ColumnKind> kinds;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            sql += (i ? ", " : "") + quoteName(columns[i].name);
+            kinds.push_back(columns[i].kind);
+        }
+        Result result(PQexec(connection_, (sql + ") FROM STDIN").c_str()));
+        if (PQresultStatus(result.get()) != PGRES_COPY_IN)
+            fail(result.get());
+        return std::make_unique<CopyWriter>(*this, std::move(kinds));
+    }
+
+    std::uint64_t countRows(const std::string& table) override {
+        Result count = query("SELECT count(*) FROM " + quoteName(requireTable(table).second));
+        return std::strtoull(PQgetvalue(count.get(), 0, 0), nullptr, 10);
+    }
+
+    void readRows(const std::string& table, const std::vector<Column>& columns,
+                  const std::function<void(const ExportRow&)>& each) override {
+        // Row by row, so that a large table is not held in memory at once;
+        // one statement, so one snapshot of the table.
+        const std::string sql =
+            "SELECT * FROM " + quoteName(requireTable(table).second) + " ORDER BY ctid";
+        if (!PQsendQuery(connection_, sql.c_str()) || !PQsetSingleRowMode(connection_))
+            throw ToolError(name_ + ": " + oneLine(PQerrorMessage(connection_)));
+        ExportRow values(columns.size());
+        std::optional<std::string> failure;
+        while (PGresult* raw = PQgetResult(connection_)) {
+            Result result(raw);
+            const ExecStatusType status = PQresultStatus(raw);
+            if (status == PGRES_SINGLE_TUPLE) {
+                if (failure)
+                    continue;
+                for (std::size_t i = 0; i < columns.size(); ++i)
+                    values[i] = exportValue(raw, static_cast<int>(i));
+                try {
+                    each(values);
+                } catch (const std::exception& e) {
+                    failure = e.what(); // the rest is read and dropped
+                }
+            } else if (status != PGRES_TUPLES_OK && !failure) {
+                try {
+                    fail(raw);
+                } catch (const ToolError& e) {
+                    failure = e.what();
+                }
+            }
+        }
+        if (failure)
+            throw ToolError(*failure);
+    }
+
+    void close() override {
+        PQfinish(connection_);
+        connection_ = nullptr;
+        inTransaction_ = false;
+    }
+
+private:
+    static std::optional<std::string> exportValue(const PGresult* row, int col) {
+        if (PQgetisnull(row, 0, col))
+            return std::nullopt;
+        const char* value = PQgetvalue(row, 0, col);
+        switch (PQftype(row, col)) {
+        case 700:  // float4
+        case 701:  // float8
+        case 1700: // numeric
+            return formatReal(std::strtod(value, nullptr));
+        case 1082: // date
+        case 1114: // timestamp
+            return exportDateText(value);
+        case 16: // bool
+            return std::string(value[0] == 't' ? "1" : "0");
+        default:
+            return std::string(value, static_cast<std::size_t>(PQgetlength(row, 0, col)));
+        }
+    }
+
+    PGconn* connection_ = nullptr;
+    std::string name_;
+    bool inTransaction_ = false;
+};
+
+CopyWriter::~CopyWriter() {
+    if (open_ && store_.connection()) {
+        // Abandoned (an exception on the way): end the COPY as failed.
+        PQputCopyEnd(store_.connection(), "abandoned");
+        while (PGresult* result = PQgetResult(store_.connection()))
+            PQclear(result);
+    }
+}
+
+void CopyWriter::send() {
+    if (buffer_.empty())
+        return;
+    if (PQputCopyData(store_.connection(), buffer_.data(), static_cast<int>(buffer_.size())) != 1)
+        store_.fail(nullptr);
+    buffer_.clear();
+}
+
+void CopyWriter::finish() {
+    send();
+    open_ = false;
+    if (PQputCopyEnd(store_.connection(), nullptr) != 1)
+        store_.fail(nullptr);
+    Result result(PQgetResult(store_.connection()));
+    while (PGresult* extra = PQgetResult(store_.connection()))
+        PQclear(extra);
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+        fail(result.get());
+}
+
+void CopyWriter::fail(const PGresult* result) {
+    const std::uint64_t row = result ? copyLine(result) : 0;
+    try {
+        store_.fail(result);
+    } catch (const ToolError& e) {
+        throw RowWriteError(row, result && isState(result, "23505"), e.what());
+    }
+}
+
+} // namespace
+
+std::unique_ptr<Store> openServerStore(const std::string& uri) {
+    return std::make_unique<ServerStore>(uri);
+}
+
+} // namespace rackbook

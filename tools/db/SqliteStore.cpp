@@ -1,0 +1,181 @@
+// The Store of an SQLite file, over the wrappers of db/Sqlite.h; and the
+// choice between a file and a server by the form of a location.
+#include "db/Store.h"
+
+#include "db/PendingFile.h"
+#include "db/Postgres.h"
+#include "db/Sqlite.h"
+
+#include "Location.h"
+
+#include <algorithm>
+
+namespace rackbook {
+
+namespace {
+
+class SqliteRowWriter : public RowWriter {
+public:
+    SqliteRowWriter(Database& db, const std::string& sql, std::string name)
+        : db_(db), insert_(db, sql), name_(std::move(name)) {}
+
+    void write(const std::vector<CellValue>& row) override {
+        ++rows_;
+        for (std::size_t i = 0; i < row.size(); ++i)
+            bindCell(insert_, static_cast<int>(i + 1), row[i]);
+        try {
+            insert_.step();
+        } catch (const ToolError& e) {
+            const int code = sqlite3_extended_errcode(db_.handle());
+            throw RowWriteError(
+                rows_, code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE,
+                e.what());
+        }
+        insert_.reset();
+    }
+
+    void finish() override {}
+
+private:
+    Database& db_;
+    Statement insert_;
+    std::string name_;
+    std::uint64_t rows_ = 0;
+};
+
+class SqliteStore : public Store {
+public:
+    SqliteStore(Database db, std::string name) : db_(std::move(db)), name_(std::move(name)) {}
+
+    const std::string& name() const override { return name_; }
+
+    bool hasTable(const std::string& table) override { return db_.hasTable(table); }
+
+    std::vector<Column> readColumns(const std::string& table) override {
+        return readTableColumns(db_, table);
+    }
+
+    std::vector<std::string> readPrimaryKey(const std::string& table) override {
+        Statement info(db_, "SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk");
+        info.bindText(1, table);
+        std::vector<std::string> key;
+        while (info.step())
+            key.push_back(info.columnText(0));
+        return key;
+    }
+
+    void begin() override { transaction_.emplace(db_); }
+
+    void commit() override {
+        if (transaction_)
+            transaction_->commit();
+        transaction_.reset();
+    }
+
+    void createTable(const std::string& table, const std::vector<Column>& columns,
+                     const std::vector<std::string>& primaryKey) override {
+        // The tool's own layout keeps the statement it always had.
+        if (primaryKey.size() == 1 && !columns.empty() && primaryKey[0] == columns[0].name) {
+            db_.exec(createTableSql(table, columns));
+            return;
+        }
+        std::string sql = "CREATE TABLE " + quoteName(table) + " (";
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            sql += (i ? ", " : "") + quoteName(columns[i].name) + " " + columns[i].declaredType +
+                   columnClauses(columns[i].kind);
+            // SQLite lets a NULL into a key column unless told otherwise; Access does
+            // not. (A Yes/No column is NOT NULL already.)
+            if (columns[i].kind != ColumnKind::YesNo &&
+                std::find(primaryKey.begin(), primaryKey.end(), columns[i].name) !=
+                    primaryKey.end())
+                sql += " NOT NULL";
+        }
+        if (!primaryKey.empty()) {
+            sql += ", PRIMARY KEY (";
+            for (std::size_t i = 0; i < primaryKey.size(); ++i)
+                sql += (i ? ", " : "") + quoteName(primaryKey[i]);
+            sql += ")";
+        }
+        db_.exec(sql + ")");
+    }
+
+    void deleteAllRows(const std::string& table) override {
+        db_.exec("DELETE FROM " + quoteName(table));
+    }
+
+    std::unique_ptr<RowWriter> insertInto(const std::string& table,
+                                          const std::vector<Column>& columns) override {
+        return std::make_unique<SqliteRowWriter>(db_, insertSql(table, columns), name_);
+    }
+
+    std::uint64_t countRows(const std::string& table) override {
+        Statement count(db_, "SELECT count(*) FROM " + quoteName(table));
+        count.step();
+        return static_cast<std::uint64_t>(count.columnInt64(0));
+    }
+
+    void readRows(const std::string& table, const std::vector<Column>& columns,
+                  const std::function<void(const ExportRow&)>& each) override {
+        Statement select(db_, "SELECT * FROM " + quoteName(table) + " ORDER BY rowid");
+        ExportRow values(columns.size());
+        while (select.step()) {
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                values[i] = exportCell(select, static_cast<int>(i), columns[i].kind);
+            each(values);
+        }
+    }
+
+    void close() override {
+        transaction_.reset();
+        db_.close();
+    }
+
+private:
+    Database db_;
+    std::string name_;
+    std::optional<Transaction> transaction_;
+};
+
+} // namespace
+
+bool isServerLocation(const std::string& location) {
+    return mdblite::isServerAddress(location);
+}
+
+std::unique_ptr<Store> openStore(const std::string& location, bool writable) {
+    if (isServerLocation(location))
+        return openServerStore(location);
+    return std::make_unique<SqliteStore>(Database::openExisting(location, writable), location);
+}
+
+struct NewTable::PendingFileHolder {
+    explicit PendingFileHolder(const std::string& target) : file(target) {}
+    PendingFile file;
+};
+
+NewTable::NewTable(const std::string& location, const std::string& table) {
+    if (isServerLocation(location)) {
+        store_ = openServerStore(location);
+        name_ = store_->name();
+        store_->begin();
+        if (store_->hasTable(table))
+            throw ToolError(name_ + ": already has a table " + table +
+                            "; it is left as it is (choose another database)");
+        return;
+    }
+    file_ = std::make_unique<PendingFileHolder>(location);
+    name_ = file_->file.target();
+    store_ = std::make_unique<SqliteStore>(Database::openNew(file_->file.tempPath()), name_);
+    store_->begin();
+}
+
+NewTable::~NewTable() = default;
+
+void NewTable::commit() {
+    store_->commit();
+    store_->close();
+    if (file_)
+        file_->file.commit();
+}
+
+} // namespace rackbook

@@ -1,0 +1,121 @@
+// Where the tool reads and writes a table: an SQLite file (db/Sqlite.h) or a
+// database on a PostgreSQL server (db/Postgres.h), named by a location that is
+// a file's path or a libpq URI (postgresql://... or postgres://...). The
+// commands work on a Store alone, so that every command that takes a file
+// also takes a server, with the same layout rules and the same all-or-nothing
+// writes: one transaction, committed only when everything is in.
+#pragma once
+
+#include "ToolError.h"
+#include "db/CellValue.h"
+#include "schema/Schema.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rackbook {
+
+// A row could not be written. `row` counts the rows given to the writer from
+// 1, so the command can name the record's line in its own input.
+class RowWriteError : public ToolError {
+public:
+    RowWriteError(std::uint64_t row, bool duplicateKey, const std::string& message)
+        : ToolError(message), row_(row), duplicateKey_(duplicateKey) {}
+    std::uint64_t row() const { return row_; }
+    // The row's key was in the table already (or earlier in the same write).
+    bool duplicateKey() const { return duplicateKey_; }
+
+private:
+    std::uint64_t row_;
+    bool duplicateKey_;
+};
+
+// Writes rows into one table, in the order given.
+class RowWriter {
+public:
+    virtual ~RowWriter() = default;
+    // Writes one row, a cell per column. May throw RowWriteError for this row
+    // (or, where writes are sent ahead, for an earlier one).
+    virtual void write(const std::vector<CellValue>& row) = 0;
+    // Ends the writing; throws RowWriteError for a row that the database
+    // refused meanwhile.
+    virtual void finish() = 0;
+};
+
+// The values of one stored row as an export writes them (nothing for NULL).
+using ExportRow = std::vector<std::optional<std::string>>;
+
+class Store {
+public:
+    virtual ~Store() = default;
+
+    // The location for messages (a server's password masked).
+    virtual const std::string& name() const = 0;
+
+    virtual bool hasTable(const std::string& table) = 0;
+    // The columns of an existing table in table order; throws when it is missing.
+    virtual std::vector<Column> readColumns(const std::string& table) = 0;
+    // The table's primary key columns, in key order (empty when none).
+    virtual std::vector<std::string> readPrimaryKey(const std::string& table) = 0;
+
+    // One transaction around all writes; rolled back unless committed.
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+
+    // Makes the table: text, memo and date columns compare without regard to
+    // case; the key columns are NOT NULL.
+    virtual void createTable(const std::string& table, const std::vector<Column>& columns,
+                             const std::vector<std::string>& primaryKey) = 0;
+    virtual void deleteAllRows(const std::string& table) = 0;
+    virtual std::unique_ptr<RowWriter> insertInto(const std::string& table,
+                                                  const std::vector<Column>& columns) = 0;
+    virtual std::uint64_t countRows(const std::string& table) = 0;
+
+    // Calls `each` for every row, in the order the database keeps them (the
+    // order they were added, for a table made by this tool), as export texts:
+    // dates YYYY-MM-DD (with the time when not midnight), numbers in their
+    // shortest exact form. `columns` are the table's.
+    virtual void readRows(const std::string& table, const std::vector<Column>& columns,
+                          const std::function<void(const ExportRow&)>& each) = 0;
+
+    // Closes now, reporting a failure.
+    virtual void close() = 0;
+};
+
+// True when `location` names a database on a server (a postgresql:// or
+// postgres:// URI) rather than a file.
+bool isServerLocation(const std::string& location);
+
+// Opens the existing database `location` names; a file is never created.
+std::unique_ptr<Store> openStore(const std::string& location, bool writable);
+
+// A new table in the database `location` names, written all or nothing: a
+// file must not exist yet and appears only when commit() succeeds; a server
+// database must exist and must not hold a table of that name (compared
+// without regard to case, as the driver resolves names), and the table
+// appears only when commit() succeeds. Either way a failure leaves nothing.
+class NewTable {
+public:
+    NewTable(const std::string& location, const std::string& table);
+    ~NewTable();
+    NewTable(const NewTable&) = delete;
+    NewTable& operator=(const NewTable&) = delete;
+
+    // Where the table is being written, inside its transaction.
+    Store& store() { return *store_; }
+    // The location for messages.
+    const std::string& name() const { return name_; }
+    void commit();
+
+private:
+    struct PendingFileHolder;
+    std::unique_ptr<PendingFileHolder> file_;
+    std::unique_ptr<Store> store_;
+    std::string name_;
+};
+
+} // namespace rackbook
