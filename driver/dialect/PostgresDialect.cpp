@@ -16,8 +16,9 @@ const char* const kCreateNoCaseCollation =
     "CREATE COLLATION IF NOT EXISTS nocase "
     "(provider = icu, locale = 'und-u-ks-level2', deterministic = false)";
 const char* const kYesNoDomain = "yesno";
-const char* const kCreateYesNoDomain = "DO $$BEGIN CREATE DOMAIN yesno AS smallint; "
-                                       "EXCEPTION WHEN duplicate_object THEN NULL; END$$";
+const char* const kCreateYesNoDomain =
+    "DO $$BEGIN CREATE DOMAIN yesno AS smallint DEFAULT 0 NOT NULL; "
+    "EXCEPTION WHEN duplicate_object THEN NULL; END$$";
 
 namespace {
 
