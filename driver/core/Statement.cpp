@@ -192,13 +192,14 @@ SQLRETURN copySqliteText(sqlite3_stmt* rows, int col, const CTarget& target, Dia
 }
 
 // A text column of a PostgreSQL row into a SQL_C_CHAR buffer, as it came
-// from the server.
+// from the server. libpq gives NULL as an empty text, so only an empty value
+// needs asking whether it is NULL.
 SQLRETURN copyPostgresText(const PGresult* rows, int row, int col, const CTarget& target,
                            Diagnostics& diag) {
-    if (PQgetisnull(rows, row, col))
+    const int length = PQgetlength(rows, row, col);
+    if (length == 0 && PQgetisnull(rows, row, col))
         return storeNull(target, diag);
-    return storeCharText(PQgetvalue(rows, row, col),
-                         static_cast<size_t>(PQgetlength(rows, row, col)), target, diag);
+    return storeCharText(PQgetvalue(rows, row, col), static_cast<size_t>(length), target, diag);
 }
 
 } // namespace
