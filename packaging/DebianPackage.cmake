@@ -2,7 +2,8 @@
 # writes rackbook_<version>_<arch>.deb and rackbook-db_<version>_<arch>.deb.
 # Dependencies on shared libraries come from dpkg-shlibdeps (package
 # dpkg-dev), so the tool's package depends on the mdbtools library and the
-# program's does not.
+# program's does not, and both depend on libpq5 (the driver and the tool
+# reach PostgreSQL servers with it; psqlODBC is never needed).
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME rackbook)
@@ -30,9 +31,11 @@ set(CPACK_DEBIAN_RACKBOOK_DESCRIPTION
  table StockTable of a database that it reaches only through ODBC.
  .
  This package holds the program, its desktop entry and mdblite, an ODBC
- driver that speaks the Access SQL dialect over SQLite files.  While the
- package is installed, the driver is registered with the unixODBC driver
- manager under the name that Microsoft's Access driver has.")
+ driver that speaks the Access SQL dialect over SQLite files and over
+ databases on a PostgreSQL server (named by a postgresql:// URI), so that
+ several benches can share one inventory.  While the package is installed,
+ the driver is registered with the unixODBC driver manager under the name
+ that Microsoft's Access driver has.")
 # odbcinst runs in the maintainer scripts; the libraries come from shlibdeps.
 set(CPACK_DEBIAN_RACKBOOK_PACKAGE_DEPENDS "odbcinst")
 set(CPACK_DEBIAN_RACKBOOK_PACKAGE_RECOMMENDS "rackbook-db, unixodbc")
@@ -40,11 +43,12 @@ set(CPACK_DEBIAN_RACKBOOK_PACKAGE_RECOMMENDS "rackbook-db, unixodbc")
 set(CPACK_DEBIAN_TOOL_PACKAGE_NAME rackbook-db)
 set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_TOOL_DESCRIPTION
-"database tool for Rackbook: create, fill, import and export databases
- rackbook-db makes the databases that Rackbook opens: a new one with its
- StockTable, a realistic demo collection, CSV import and export, and the
- import of a table from a Microsoft Access (.mdb) file through the mdbtools
- library.")
+"database tool for Rackbook: create, fill, import, export and copy databases
+ rackbook-db makes the databases that Rackbook opens, as files or on a
+ PostgreSQL server: a new StockTable, a realistic demo collection, CSV import
+ and export, the import of a table from a Microsoft Access (.mdb) file
+ through the mdbtools library, and the copy of an inventory from a file to a
+ server and back.")
 
 # The maintainer scripts name the paths under the package's prefix.
 set(RACKBOOK_PACKAGE_TEMPLATE ${CPACK_PACKAGING_INSTALL_PREFIX}/${RACKBOOK_DRIVER_TEMPLATE})

@@ -1,24 +1,53 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
+#
+# The PostgreSQL server is for the tests alone (they start a private one in a
+# temporary folder): while it is installed here, Debian's packages neither
+# create their own "main" cluster nor start any service, so nothing of it is
+# left running.
 set -euo pipefail
 packages=(
     build-essential cmake pkg-config clang libclang-rt-14-dev
     libfltk1.3-dev fltk1.3-doc
     unixodbc unixodbc-dev odbcinst
     libsqlite3-dev sqlite3
+    libpq-dev postgresql
     libmdb3 mdbtools-dev mdbtools
     libgtest-dev googletest
     xvfb xauth xfonts-base xdotool x11-utils imagemagick
     python3 python3-pyodbc
-    valgrind libsqliteodbc
+    valgrind libsqliteodbc odbc-postgresql
     dpkg-dev file desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if ((${#missing[@]})); then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if ((${#missing[@]} == 0)); then
+    exit 0
 fi
+
+# For the length of the installation: no service may start (invoke-rc.d asks
+# policy-rc.d; 101 means "not allowed"), and postgresql-common makes no
+# cluster. Both are put back as they were afterwards, also on failure.
+policy=/usr/sbin/policy-rc.d
+cluster_conf=/etc/postgresql-common/createcluster.d/rackbook-install-deps.conf
+ours=()
+restore() {
+    for f in "${ours[@]}"; do rm -f "$f"; done
+}
+trap restore EXIT
+if [[ ! -e $policy ]]; then
+    printf '#!/bin/sh\n# Written by rackbook scripts/install-deps.sh while it installs.\nexit 101\n' >"$policy"
+    chmod 755 "$policy"
+    ours+=("$policy")
+fi
+if [[ ! -e $cluster_conf ]]; then
+    mkdir -p "$(dirname "$cluster_conf")"
+    echo "create_main_cluster = false" >"$cluster_conf"
+    ours+=("$cluster_conf")
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -2,7 +2,8 @@
 # Builds the Debian packages with CPack, installs them on this machine with
 # dpkg and checks what a user gets: the commands, man pages, desktop entry and
 # icons in place, the ODBC driver registered, a database made by the installed
-# tool, read through the registered driver, and opened by the installed
+# tool, read through the registered driver (from a file and from a private
+# PostgreSQL server started for the test), and opened by the installed
 # program started as its desktop entry starts it.  Then removes the packages
 # and checks that nothing is left behind, the driver's entry included.
 #
@@ -24,6 +25,8 @@ tmp=""
 app_pid=""
 xvfb_pid=""
 installed_by_us=0
+pg_started=0
+pg_state=""
 
 ok() {
     echo "ok     - $1"
@@ -72,6 +75,7 @@ depends_on() { depends_of "$1" | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' | grep 
 cleanup() {
     local status=$?
     if [[ -n $app_pid ]] && kill -0 "$app_pid" 2>/dev/null; then kill "$app_pid"; fi
+    if ((pg_started)); then "$build/tests/support/pg_test_server" stop "$pg_state" >/dev/null 2>&1; fi
     if [[ -n $xvfb_pid ]] && kill -0 "$xvfb_pid" 2>/dev/null; then kill "$xvfb_pid"; fi
     if ((installed_by_us)); then
         for p in "${packages[@]}"; do
@@ -122,6 +126,9 @@ check "rackbook depends on odbcinst (its scripts register the driver)" depends_o
 check "rackbook depends on the unixODBC driver manager library" depends_on "$rackbook_deb" libodbc2
 check "rackbook does not depend on the mdbtools library" not depends_on "$rackbook_deb" 'libmdb.*'
 check "rackbook-db depends on the mdbtools library (import-mdb)" depends_on "$tool_deb" libmdb3
+check "rackbook depends on libpq5 (the driver reaches PostgreSQL servers)" depends_on "$rackbook_deb" libpq5
+check "rackbook-db depends on libpq5 (its commands take server URIs)" depends_on "$tool_deb" libpq5
+check "rackbook does not depend on psqlODBC" not depends_on "$rackbook_deb" odbc-postgresql
 check "rackbook ships no odbcinst.ini of its own" \
     bash -c "! dpkg-deb -c '$rackbook_deb' | grep 'etc/odbcinst.ini' >/dev/null"
 
@@ -187,6 +194,24 @@ require "the installed rackbook-db makes a demo database" \
 count=$(echo "SELECT COUNT(*) FROM StockTable" |
     env -u ODBCSYSINI -u ODBCINSTINI isql -k -b -d, "DRIVER={$driver};DBQ=$database" 2>&1 | tr -d '[:space:]')
 check "isql reads the demo database through the registered driver (40 records, got '$count')" test "$count" = 40
+
+# The same on a PostgreSQL server: the tests' private server (a Unix socket in
+# a temporary folder), a demo made there by the installed tool and read
+# through the registered driver with the database's URI as DBQ.
+pg_state=$tmp/pg-server.state
+if "$build/tests/support/pg_test_server" start "$pg_state" >"$tmp/pg-server.log" 2>&1; then
+    pg_started=1
+    pg_folder=$(sed -n 's/^folder=//p' "$pg_state")
+    pg_uri="postgresql:///postgres?host=$pg_folder&user=rackbook"
+    require "the installed rackbook-db makes a demo on the server" \
+        bash -c "rackbook-db demo '$pg_uri' --records 40 --seed 5 >'$tmp/pg-demo.log' 2>&1"
+    count=$(echo "SELECT COUNT(*) FROM StockTable" |
+        env -u ODBCSYSINI -u ODBCINSTINI isql -k -b -d, "DRIVER={$driver};DBQ=$pg_uri" 2>&1 | tr -d '[:space:]')
+    check "isql reads the server's demo through the registered driver (40 records, got '$count')" test "$count" = 40
+else
+    cat "$tmp/pg-server.log"
+    not_ok "the test server starts"
+fi
 
 # --- the program, started as its desktop entry starts it ----------------------
 
