@@ -83,6 +83,10 @@ public:
                                                    const CatalogArgument& columnPattern,
                                                    Diagnostics& diag) = 0;
 
+    // False once the connection to the database is known to be lost (a
+    // server went away); SQL_ATTR_CONNECTION_DEAD reports it.
+    virtual bool alive() const { return true; }
+
     // What SQLGetInfo reports: the engine's name and version, and the name of
     // the database (a file's path; a server database's name).
     virtual std::string dbmsName() const = 0;

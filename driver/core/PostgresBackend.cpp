@@ -356,6 +356,8 @@ public:
         return rows;
     }
 
+    bool alive() const override { return PQstatus(connection()) == CONNECTION_OK; }
+
     std::string dbmsName() const override { return "mdblite (PostgreSQL)"; }
     std::string dbmsVersion() const override {
         const char* version = PQparameterStatus(connection(), "server_version");

@@ -149,8 +149,9 @@ SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC connectionHandle, SQLINTEGER attribu
         case SQL_ATTR_PACKET_SIZE:
             return writeNumber<SQLUINTEGER>(value, 0);
         case SQL_ATTR_CONNECTION_DEAD:
-            return writeNumber<SQLUINTEGER>(value,
-                                            connection.connected() ? SQL_CD_FALSE : SQL_CD_TRUE);
+            return writeNumber<SQLUINTEGER>(
+                value, connection.connected() && connection.backend().alive() ? SQL_CD_FALSE
+                                                                              : SQL_CD_TRUE);
         case SQL_ATTR_CURRENT_CATALOG: {
             SQLINTEGER length = 0;
             SQLRETURN rc =

@@ -8,21 +8,13 @@ using namespace drivertest;
 
 namespace {
 
-class Catalog : public ::testing::Test {
-protected:
-    void SetUp() override {
-        createStockDatabase(db, {stockRow("1", "A", "1", "2003-05-17 00:00:00")});
-        sqliteExec(db, "CREATE TABLE Other (Id INTEGER, Notes MEMO); "
-                       "CREATE VIEW Racks AS SELECT DISTINCT Rack FROM StockTable");
-        ASSERT_EQ(connection.open(db), SQL_SUCCESS);
-    }
+// Column discovery as the program makes it, alike on a file and on a server.
+class ProgramCatalog : public ::testing::TestWithParam<Backend> {};
 
-    TempFolder folder;
-    std::string db = folder.file("stock.mdb");
+TEST_P(ProgramCatalog, ColumnsListsEveryColumnInTableOrderWithItsType) {
+    StockDatabase db(GetParam(), {stockRow("1", "A", "1", "2003-05-17 00:00:00")});
     Connection connection;
-};
-
-TEST_F(Catalog, ColumnsListsEveryColumnInTableOrderWithItsType) {
+    ASSERT_EQ(connection.open(db.location()), SQL_SUCCESS);
     Statement statement(connection);
     SQLCHAR table[] = "StockTable";
     ASSERT_EQ(SQLColumns(statement.handle(), nullptr, 0, nullptr, 0, table, SQL_NTS, nullptr, 0),
@@ -49,6 +41,23 @@ TEST_F(Catalog, ColumnsListsEveryColumnInTableOrderWithItsType) {
     expectedTypes[9] = SQL_TYPE_TIMESTAMP;
     EXPECT_EQ(types, expectedTypes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Driver, ProgramCatalog, ::testing::ValuesIn(allBackends()),
+                         [](const auto& info) { return std::string(backendName(info.param)); });
+
+class Catalog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        createStockDatabase(db, {stockRow("1", "A", "1", "2003-05-17 00:00:00")});
+        sqliteExec(db, "CREATE TABLE Other (Id INTEGER, Notes MEMO); "
+                       "CREATE VIEW Racks AS SELECT DISTINCT Rack FROM StockTable");
+        ASSERT_EQ(connection.open(db), SQL_SUCCESS);
+    }
+
+    TempFolder folder;
+    std::string db = folder.file("stock.mdb");
+    Connection connection;
+};
 
 TEST_F(Catalog, ColumnsResultHasTheStandardColumnNames) {
     Statement statement(connection);

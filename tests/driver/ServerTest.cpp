@@ -332,6 +332,20 @@ TEST_F(ServerDatabase, LikePatternsHaveNoEscapeCharacter) {
               (std::vector<std::string>{"R1_B2_P4", "r2_b1_p1"}));
 }
 
+TEST_F(ServerDatabase, AConnectionLostLaterIsACommunicationFailure) {
+    ASSERT_EQ(keys("SELECT count(*) FROM StockTable"), (std::vector<std::string>{"3"}));
+    db.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+            "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    Outcome outcome = run(connection, "SELECT count(*) FROM StockTable");
+    EXPECT_EQ(outcome.rc, SQL_ERROR);
+    EXPECT_EQ(outcome.state(), "08S01") << outcome.message();
+    EXPECT_NE(outcome.message().find(db.location()), std::string::npos) << outcome.message();
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    ASSERT_EQ(SQLGetConnectAttr(connection.dbc(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr),
+              SQL_SUCCESS);
+    EXPECT_EQ(dead, static_cast<SQLUINTEGER>(SQL_CD_TRUE));
+}
+
 TEST_F(ServerDatabase, InfoNamesTheServer) {
     char name[64];
     SQLSMALLINT length = 0;
