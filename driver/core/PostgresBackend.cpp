@@ -313,6 +313,7 @@ public:
         if (!result)
             return nullptr;
         std::vector<CatalogTable> tables;
+        tables.reserve(static_cast<size_t>(PQntuples(result.get())));
         for (int row = 0; row < PQntuples(result.get()); ++row)
             tables.push_back({PQgetvalue(result.get(), row, 0), PQgetvalue(result.get(), row, 1)});
         addTableRows(std::move(tables), tablePattern, tableTypes, *rows);

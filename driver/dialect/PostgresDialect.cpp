@@ -416,9 +416,8 @@ private:
                         continue;
                     if (isSymbol(piece, '('))
                         ++depth;
-                    else if (isSymbol(piece, ')') && depth-- == 0)
-                        itemEnds = true;
-                    else if (depth == 0 && (isSymbol(piece, ',') || isSymbol(piece, ';')))
+                    else if ((isSymbol(piece, ')') && depth-- == 0) ||
+                             (depth == 0 && (isSymbol(piece, ',') || isSymbol(piece, ';'))))
                         itemEnds = true;
                     else if (depth == 0)
                         for (const char* word : enders)

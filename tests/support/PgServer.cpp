@@ -80,6 +80,7 @@ bool run(const Account& account, const std::string& folder, std::vector<std::str
                           "--regid=" + std::to_string(account.gid), "--clear-groups", "--"});
     }
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);

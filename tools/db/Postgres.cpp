@@ -249,6 +249,7 @@ public:
     // Runs one query with text parameters.
     Result query(const std::string& sql, const std::vector<std::string>& parameters = {}) {
         std::vector<const char*> values;
+        values.reserve(parameters.size());
         for (const std::string& parameter : parameters)
             values.push_back(parameter.c_str());
         Result result(PQexecParams(connection_, sql.c_str(), static_cast<int>(values.size()),
@@ -325,6 +326,7 @@ public:
                            "ORDER BY array_position(i.indkey::int2[], a.attnum)",
                            {oid});
         std::vector<std::string> out;
+        out.reserve(static_cast<std::size_t>(PQntuples(key.get())));
         for (int row = 0; row < PQntuples(key.get()); ++row)
             out.push_back(PQgetvalue(key.get(), row, 0));
         return out;
