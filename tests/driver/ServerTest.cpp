@@ -332,6 +332,41 @@ TEST_F(ServerDatabase, LikePatternsHaveNoEscapeCharacter) {
               (std::vector<std::string>{"R1_B2_P4", "r2_b1_p1"}));
 }
 
+TEST_F(ServerDatabase, ParametersTopAndAccessFormsReachTheServer) {
+    Statement statement(connection);
+    std::string sql = "SELECT TOP 1 Index_ID FROM StockTable WHERE Rack = ? AND Dates_ID > ? "
+                      "ORDER BY Dates_ID DESC";
+    ASSERT_EQ(SQLPrepare(statement.handle(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS),
+              SQL_SUCCESS);
+    SQLSMALLINT parameters = 0;
+    ASSERT_EQ(SQLNumParams(statement.handle(), &parameters), SQL_SUCCESS);
+    EXPECT_EQ(parameters, 2);
+    char rack[] = "r1";
+    SQL_TIMESTAMP_STRUCT after{2000, 1, 1, 0, 0, 0, 0};
+    SQLLEN rackLength = SQL_NTS, afterLength = sizeof after;
+    ASSERT_EQ(SQLBindParameter(statement.handle(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10,
+                               0, rack, sizeof rack, &rackLength),
+              SQL_SUCCESS);
+    ASSERT_EQ(SQLBindParameter(statement.handle(), 2, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP,
+                               SQL_TYPE_TIMESTAMP, 19, 0, &after, sizeof after, &afterLength),
+              SQL_SUCCESS);
+    SQLSMALLINT columns = 0;
+    ASSERT_EQ(SQLNumResultCols(statement.handle(), &columns), SQL_SUCCESS); // before it runs
+    EXPECT_EQ(columns, 1);
+    ASSERT_EQ(SQLExecute(statement.handle()), SQL_SUCCESS);
+    char key[64];
+    SQLLEN keyLength = 0;
+    ASSERT_EQ(SQLBindCol(statement.handle(), 1, SQL_C_CHAR, key, sizeof key, &keyLength),
+              SQL_SUCCESS);
+    ASSERT_EQ(SQLFetch(statement.handle()), SQL_SUCCESS);
+    EXPECT_STREQ(key, "R1_B2_P4");
+    EXPECT_EQ(SQLFetch(statement.handle()), SQL_NO_DATA);
+
+    Outcome removed = run(connection, "DELETE * FROM StockTable WHERE Strain = \"k12\"");
+    ASSERT_TRUE(removed.ok()) << removed.message();
+    EXPECT_EQ(removed.rowCount, 2);
+}
+
 TEST_F(ServerDatabase, AConnectionLostLaterIsACommunicationFailure) {
     ASSERT_EQ(keys("SELECT count(*) FROM StockTable"), (std::vector<std::string>{"3"}));
     db.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
