@@ -38,21 +38,26 @@ const std::string kSessionSettings = "SET DateStyle = 'ISO, YMD'; SET IntervalSt
                                      "SET standard_conforming_strings = on; SET lock_timeout = " +
                                      std::to_string(kBusyTimeoutMs) + "; ";
 
-// Tables and views that statements may name: those the search path shows.
-const char* const kNamesQuery = "SELECT c.oid, c.relname, a.attnum, a.attname, a.attnotnull, "
-                                "  t.typtype = 'd' AND t.typname = 'yesno' "
-                                "FROM pg_catalog.pg_class c "
-                                "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                                "LEFT JOIN pg_catalog.pg_attribute a "
-                                "  ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
-                                "LEFT JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
-                                "WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f') "
-                                "  AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
-                                "  AND n.nspname NOT LIKE 'pg\\_toast%' "
-                                "  AND pg_catalog.pg_table_is_visible(c.oid) "
-                                "ORDER BY c.relname COLLATE \"C\", c.oid, a.attnum; ";
-
-const char* const kKeywordsQuery = "SELECT word FROM pg_catalog.pg_get_keywords(); ";
+// Tables and views that statements may name (those the search path shows),
+// with what their columns hold: the type (of a domain, its base type), the
+// case-blind collation, the Yes/No domain.
+const char* const kNamesQuery =
+    "SELECT c.oid, c.relname, a.attnum, a.attname, a.attnotnull, "
+    "  t.typtype = 'd' AND t.typname = 'yesno', "
+    "  CASE WHEN t.typtype = 'd' THEN b.typcategory ELSE t.typcategory END, "
+    "  co.collname IS NOT NULL AND co.collname = 'nocase' "
+    "FROM pg_catalog.pg_class c "
+    "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+    "LEFT JOIN pg_catalog.pg_attribute a "
+    "  ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+    "LEFT JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+    "LEFT JOIN pg_catalog.pg_type b ON b.oid = t.typbasetype "
+    "LEFT JOIN pg_catalog.pg_collation co ON co.oid = a.attcollation "
+    "WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f') "
+    "  AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
+    "  AND n.nspname NOT LIKE 'pg\\_toast%' "
+    "  AND pg_catalog.pg_table_is_visible(c.oid) "
+    "ORDER BY c.relname COLLATE \"C\", c.oid, a.attnum; ";
 
 // Whether the case-blind collation and the Yes/No domain are there.
 const char* const kOwnTypesQuery =
@@ -121,10 +126,26 @@ std::string causeOf(const DiagRecord& record) {
 struct TableNames {
     unsigned oid = 0;
     std::string name;
-    std::vector<std::pair<int, std::string>> columns; // column number, name
+    std::vector<int> numbers; // of the columns, as PostgreSQL numbers them
+    std::vector<ServerColumn> columns;
     std::vector<bool> notNull;
-    std::vector<bool> yesNo;
 };
+
+// What a column of PostgreSQL's type category holds, for the translation.
+ServerType typeOfCategory(char category) {
+    switch (category) {
+    case 'S': // strings
+        return ServerType::Text;
+    case 'N': // numbers
+        return ServerType::Number;
+    case 'D': // dates and times
+        return ServerType::Date;
+    case 'B':
+        return ServerType::Boolean;
+    default:
+        return ServerType::Unknown;
+    }
+}
 
 class PostgresBackend;
 
@@ -171,7 +192,7 @@ public:
     // Reads the tables and columns the statements may name (after `prefix`,
     // statements sent in the same exchange). False with the cause in `diag`.
     bool loadNames(const std::string& prefix, Diagnostics& diag) {
-        const std::string text = prefix + kNamesQuery + kKeywordsQuery + kOwnTypesQuery;
+        const std::string text = prefix + kNamesQuery + kOwnTypesQuery;
         if (!PQsendQuery(connection(), text.c_str())) {
             reportLost(diag);
             return false;
@@ -195,10 +216,7 @@ public:
                 continue;
             if (query == 0)
                 readTables(raw, tables);
-            else if (query == 1)
-                for (int row = 0; row < PQntuples(raw); ++row)
-                    names.keywords.insert(PQgetvalue(raw, row, 0));
-            else if (query == 2 && PQntuples(raw) == 1) {
+            else if (query == 1 && PQntuples(raw) == 1) {
                 hasCollation = PQgetvalue(raw, 0, 0)[0] == 't';
                 hasYesNo = PQgetvalue(raw, 0, 1)[0] == 't';
             }
@@ -206,13 +224,9 @@ public:
         }
         if (!ok)
             return false;
-        for (auto& [oid, table] : tables) {
-            ServerTable entry;
-            entry.name = table.name;
-            for (const auto& column : table.columns)
-                entry.columns.push_back(column.second);
-            names.tables.push_back(std::move(entry));
-        }
+        for (auto& [oid, table] : tables)
+            names.tables.push_back(ServerTable{table.name, table.columns});
+        names.hasNoCaseCollation = hasCollation;
         names_ = std::move(names);
         tables_ = std::move(tables);
         hasNoCaseCollation_ = hasCollation;
@@ -238,9 +252,9 @@ public:
         if (table == tables_.end())
             return std::nullopt;
         for (size_t i = 0; i < table->second.columns.size(); ++i)
-            if (table->second.columns[i].first == column)
-                return ColumnOrigin{table->second.name, table->second.columns[i].second,
-                                    table->second.notNull[i], table->second.yesNo[i]};
+            if (table->second.numbers[i] == column)
+                return ColumnOrigin{table->second.name, table->second.columns[i].name,
+                                    table->second.notNull[i], table->second.columns[i].yesNo};
         return std::nullopt;
     }
 
@@ -417,10 +431,14 @@ private:
             table.name = PQgetvalue(result, row, 1);
             if (PQgetisnull(result, row, 2))
                 continue; // a table without columns
-            table.columns.emplace_back(std::atoi(PQgetvalue(result, row, 2)),
-                                       PQgetvalue(result, row, 3));
+            ServerColumn column;
+            column.name = PQgetvalue(result, row, 3);
+            column.yesNo = PQgetvalue(result, row, 5)[0] == 't';
+            column.type = typeOfCategory(PQgetvalue(result, row, 6)[0]);
+            column.caseBlind = PQgetvalue(result, row, 7)[0] == 't';
+            table.numbers.push_back(std::atoi(PQgetvalue(result, row, 2)));
+            table.columns.push_back(std::move(column));
             table.notNull.push_back(PQgetvalue(result, row, 4)[0] == 't');
-            table.yesNo.push_back(PQgetvalue(result, row, 5)[0] == 't');
         }
     }
 

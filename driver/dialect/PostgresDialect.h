@@ -1,28 +1,11 @@
-// The Access SQL dialect translated for a PostgreSQL database. The statement
-// is first checked and translated as for SQLite (AccessDialect.h: dates,
-// [names], "texts", TOP, DELETE *, one statement only), then written in
-// PostgreSQL's terms:
-//
-//   names         -> "Name" as the database spells it: Access resolves names
-//                    without regard to case, PostgreSQL keeps quoted names
-//                    exact and folds bare ones to lower case, so every name
-//                    the database knows is written quoted, as it is stored;
-//                    a name it does not know (an alias, a new column) is
-//                    quoted as written, unless it is one of the server's key
-//                    words or type names
-//   x LIKE p      -> CAST(x AS text) COLLATE "und-x-icu" ILIKE p ESCAPE ''
-//                    (case-blind over all of Unicode, no escape character as
-//                    in Access; PostgreSQL refuses LIKE under the case-blind
-//                    collation of the columns themselves)
-//   ?             -> $1, $2, ...
-//   column types  -> TEXT -> varchar, TEXT(n) -> varchar(n), MEMO -> text
-//                    (all COLLATE nocase), DATETIME -> timestamp(0), LONG ->
-//                    integer, DOUBLE -> double precision, YESNO -> yesno, ...
+// The Access SQL dialect for a PostgreSQL database: the statement is read
+// into its tree by AccessParser (the same as for a file: dates, names, texts,
+// one statement only, the same refusals), then PostgresEmitter writes the tree
+// in PostgreSQL's terms, resolving names against the database's own.
 //
 // A pure function of the statement text and the names: no connection.
 #pragma once
 
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,19 +30,26 @@ extern const char* const kCreateNoCaseCollation; // CREATE COLLATION IF NOT EXIS
 extern const char* const kYesNoDomain;       // "yesno"
 extern const char* const kCreateYesNoDomain; // made unless it exists
 
-// The tables (and views) that statements may name, with their columns, as the
-// database spells them.
+// What a column holds, as far as the translation needs to know: PostgreSQL
+// wants operands of the same kind where Access converts.
+enum class ServerType { Unknown, Text, Number, Date, Boolean };
+
+struct ServerColumn {
+    std::string name; // as the database spells it
+    ServerType type = ServerType::Unknown;
+    bool caseBlind = false; // COLLATE nocase
+    bool yesNo = false;     // of the yesno domain
+};
+
+// The tables (and views) that statements may name, with their columns.
 struct ServerTable {
     std::string name;
-    std::vector<std::string> columns;
+    std::vector<ServerColumn> columns;
 };
 
 struct ServerNames {
     std::vector<ServerTable> tables;
-    // The server's key words (pg_get_keywords), in lower case: a bare word
-    // that is neither a known name nor one of these is a name the statement
-    // gives (an alias, a new table or column) and keeps its spelling.
-    std::set<std::string> keywords;
+    bool hasNoCaseCollation = false; // the collation nocase is there to compare with
 };
 
 struct PostgresTranslation {
@@ -67,7 +57,7 @@ struct PostgresTranslation {
     std::string sql;                  // PostgreSQL SQL when ok
     std::string sqlstate;             // when !ok
     std::string message;              // cause, when !ok
-    int parameters = 0;               // $1 .. $n
+    int parameters = 0;               // $1 .. $n, numbered in the order of the ? marks
     bool changesSchema = false;       // CREATE, DROP or ALTER: the names change
     bool usesNoCaseCollation = false; // makes a text column COLLATE nocase
     bool usesYesNoDomain = false;     // makes a yesno column

@@ -1,5 +1,7 @@
-// Files made by the tool, read back through the unixODBC driver manager and
-// the project's driver with the connection string the program uses.
+// Files and server databases made by the tool, read back through the unixODBC
+// driver manager and the project's driver with the connection string the
+// program uses.
+#include "PgServer.h"
 #include "TempFolder.h"
 #include "ToolTestSupport.h"
 
@@ -9,6 +11,8 @@
 #include <sqlext.h>
 
 #include <sys/stat.h>
+
+#include <algorithm>
 
 using namespace rackbook::test;
 
@@ -166,6 +170,47 @@ TEST(ToolFilesThroughOdbc, ImportedAccessDatesKeepTheirValue) {
                                 {"6", "2021-12-02 00:00:00", "New line\r\nin field"}}));
     EXPECT_EQ(odbc.rows("SELECT MIN(DateTimeCol), MAX(DateTimeCol) FROM DateTest"),
               (std::vector<Row>{{"0632-01-01 00:00:00", "9999-01-01 00:00:00"}}));
+}
+
+// The program's statements on the same demo in a file and on a server: the
+// same answers (in the same order where the statement orders them).
+TEST(ToolFilesThroughOdbc, TheProgramsStatementsAnswerAlikeOnAFileAndOnAServer) {
+    TempFolder folder;
+    pgtest::TestDatabase server;
+    const std::string file = folder.file("demo.mdb");
+    for (const std::string& target : {file, server.uri()})
+        ASSERT_EQ(runInProcess({"demo", target, "--records", "3000", "--seed", "5"}).status, 0);
+    OdbcFile onFile(file);
+    OdbcFile onServer(server.uri());
+    ASSERT_TRUE(onFile.connected()) << onFile.error();
+    ASSERT_TRUE(onServer.connected()) << onServer.error();
+
+    std::vector<std::string> ordered = {"SELECT MIN(Dates_ID) FROM StockTable",
+                                        "SELECT MAX(Dates_ID) FROM StockTable"};
+    for (const char* column :
+         {"Rack", "Box", "Position", "Strain", "Plasmid", "Subunit", "Mutation", "Antibiotic"})
+        ordered.push_back(std::string("SELECT DISTINCT ") + column + " FROM StockTable ORDER BY " +
+                          column);
+    for (const std::string& sql : ordered) {
+        const std::vector<Row> expected = onFile.rows(sql);
+        EXPECT_GT(expected.size(), 0u) << sql;
+        EXPECT_EQ(onServer.rows(sql), expected) << sql;
+    }
+    const std::vector<std::string> unordered = {
+        "SELECT * from StockTable WHERE Rack='2' and Box='3' and Dates_ID between #2003-05-17# "
+        "and #2007-01-02#",
+        "SELECT * from StockTable WHERE Dates_ID between #2001-01-01# and #2008-12-14#",
+        "SELECT * from StockTable WHERE Strain LIKE '%BL21%'",
+        "SELECT * from StockTable WHERE Comments LIKE '%freezer%'",
+        "SELECT * FROM StockTable WHERE Index_ID='1_2_A3'"};
+    for (const std::string& sql : unordered) {
+        std::vector<Row> expected = onFile.rows(sql);
+        std::vector<Row> actual = onServer.rows(sql);
+        std::sort(expected.begin(), expected.end());
+        std::sort(actual.begin(), actual.end());
+        EXPECT_GT(expected.size(), 0u) << sql;
+        EXPECT_EQ(actual, expected) << sql;
+    }
 }
 
 } // namespace

@@ -1,0 +1,1495 @@
+// PostgreSQL SQL from Access statement trees; see PostgresEmitter.h.
+#include "PostgresEmitter.h"
+
+#include "DialectMessages.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+namespace mdblite {
+namespace {
+
+using namespace ast;
+
+std::string lowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    return out;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && lowerAscii(a) == lowerAscii(b);
+}
+
+std::string quoted(std::string_view text, char quote) {
+    std::string out(1, quote);
+    out.reserve(text.size() + 2);
+    for (char c : text) {
+        out += c;
+        if (c == quote)
+            out += quote;
+    }
+    out += quote;
+    return out;
+}
+
+std::string quotedName(std::string_view text) {
+    return quoted(text, '"');
+}
+
+std::string textLiteral(std::string_view text) {
+    return quoted(text, '\'');
+}
+
+struct Failure {
+    std::string sqlstate;
+    std::string message;
+};
+
+[[noreturn]] void notOnServer(const std::string& what) {
+    throw Failure{"HYC00", what + " is not available on a PostgreSQL server"};
+}
+
+// An expression as written for PostgreSQL, and what it gives.
+struct Value {
+    Value() = default;
+    explicit Value(std::string text, ServerType kind = ServerType::Unknown, bool blind = false,
+                   bool literal = false)
+        : sql(std::move(text)), type(kind), caseBlind(blind), constant(literal) {}
+
+    std::string sql;
+    ServerType type = ServerType::Unknown;
+    bool caseBlind = false; // text under the nocase collation already
+    bool constant = false;  // a literal that holds no text (a number, a date, NULL)
+    std::string column;     // the name of the column it is, if it is one
+};
+
+// A table or sub-select that a statement's names can refer to.
+struct Source {
+    std::string name;    // how the statement calls it: its alias, else its table's name
+    std::string emitted; // how the SQL calls it
+    std::vector<ServerColumn> columns;
+};
+
+// The names visible in one SELECT (or UPDATE, DELETE), and those around it.
+struct Scope {
+    std::vector<Source> sources;
+    const Scope* outer = nullptr;
+};
+
+std::string pad(const std::string& sql) {
+    return "(" + sql + ")";
+}
+
+// An Access LIKE pattern (% _ [list] [!list]) as a PostgreSQL regular
+// expression matching the whole value.
+std::string likeRegex(std::string_view pattern) {
+    static const std::string special = "\\.^$|?*+()[]{}";
+    std::string out = "^";
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '%') {
+            out += ".*";
+        } else if (c == '_') {
+            out += '.';
+        } else if (c == '[') {
+            const std::size_t close = pattern.find(']', i + 1);
+            if (close == std::string_view::npos)
+                throw Failure{"22025", "Invalid pattern string in LIKE (a [ without ])"};
+            std::string_view body = pattern.substr(i + 1, close - i - 1);
+            i = close;
+            bool negated = !body.empty() && (body[0] == '!' || body[0] == '^');
+            if (negated)
+                body.remove_prefix(1);
+            if (body.empty()) {
+                if (negated)
+                    out += '.'; // [!] is any one character
+                continue;       // [] stands for no character at all
+            }
+            out += negated ? "[^" : "[";
+            for (char member : body) {
+                if (member == '\\' || member == ']' || member == '[' || member == '^')
+                    out += '\\';
+                out += member;
+            }
+            out += ']';
+        } else {
+            if (special.find(c) != std::string::npos)
+                out += '\\';
+            out += c;
+        }
+    }
+    return out + "$";
+}
+
+class Emitter {
+public:
+    explicit Emitter(const ServerNames& names) : names_(names) {}
+
+    PostgresTranslation run(const Statement& statement) {
+        PostgresTranslation result;
+        try {
+            numberParameters(statement);
+            result.sql = this->statement(statement);
+            result.ok = true;
+            result.parameters = static_cast<int>(parameterNumbers_.size());
+            result.changesSchema = statement.kind == Statement::Kind::CreateTable ||
+                                   statement.kind == Statement::Kind::CreateIndex ||
+                                   statement.kind == Statement::Kind::Drop ||
+                                   statement.kind == Statement::Kind::AlterTable;
+            result.usesNoCaseCollation = usesNoCase_;
+            result.usesYesNoDomain = usesYesNo_;
+        } catch (const Failure& failure) {
+            result.sqlstate = failure.sqlstate;
+            result.message = failure.message;
+        }
+        return result;
+    }
+
+private:
+    // --- names -------------------------------------------------------------
+
+    const ServerTable* findTable(const Name& name) const {
+        const ServerTable* caseVariant = nullptr;
+        for (const ServerTable& table : names_.tables) {
+            if (table.name == name.text)
+                return &table;
+            if (!caseVariant && sameName(table.name, name.text))
+                caseVariant = &table;
+        }
+        return caseVariant;
+    }
+
+    std::string tableName(const Name& name) const {
+        const ServerTable* table = findTable(name);
+        return quotedName(table ? table->name : name.text);
+    }
+
+    static const ServerColumn* findColumn(const std::vector<ServerColumn>& columns,
+                                          const std::string& name) {
+        const ServerColumn* caseVariant = nullptr;
+        for (const ServerColumn& column : columns) {
+            if (column.name == name)
+                return &column;
+            if (!caseVariant && sameName(column.name, name))
+                caseVariant = &column;
+        }
+        return caseVariant;
+    }
+
+    Source tableSource(const Name& table, const Name& alias) const {
+        Source source;
+        const ServerTable* found = findTable(table);
+        source.name = alias.empty() ? table.text : alias.text;
+        source.emitted = alias.empty() ? tableName(table) : quotedName(alias.text);
+        if (found)
+            source.columns = found->columns;
+        return source;
+    }
+
+    // A column of the scope (or of those around it), by its qualifier and name.
+    Value column(const Expr& e) const {
+        for (const Scope* scope = scope_; scope; scope = scope->outer) {
+            for (const Source& source : scope->sources) {
+                if (!e.qualifier.empty() && !sameName(source.name, e.qualifier.text))
+                    continue;
+                if (const ServerColumn* found = findColumn(source.columns, e.name.text)) {
+                    Value v;
+                    v.sql =
+                        (e.qualifier.empty() ? "" : source.emitted + ".") + quotedName(found->name);
+                    v.type = found->type;
+                    v.caseBlind = found->caseBlind;
+                    v.column = found->name;
+                    return v;
+                }
+                if (!e.qualifier.empty()) { // the table is known, the column is not
+                    Value v{source.emitted + "." + quotedName(e.name.text)};
+                    v.column = e.name.text;
+                    return v;
+                }
+            }
+        }
+        // Not a column the database has: as written, for the server to name.
+        Value v;
+        v.sql = (e.qualifier.empty() ? "" : quotedName(e.qualifier.text) + ".") +
+                quotedName(e.name.text);
+        v.column = e.name.text;
+        return v;
+    }
+
+    // --- parameters --------------------------------------------------------
+
+    void collectParameters(const Expr& e) {
+        if (e.kind == ExprKind::Parameter)
+            parameterNumbers_[e.offset] = 0;
+        for (const ExprPtr& operand : e.operands)
+            collectParameters(*operand);
+        if (e.select)
+            collectParameters(*e.select);
+    }
+
+    void collectParameters(const Select& s) {
+        for (const SelectItem& item : s.items)
+            collectParameters(*item.expr);
+        std::function<void(const TableRef&)> walk = [&](const TableRef& ref) {
+            if (ref.select)
+                collectParameters(*ref.select);
+            if (ref.left)
+                walk(*ref.left);
+            if (ref.right)
+                walk(*ref.right);
+            if (ref.on)
+                collectParameters(*ref.on);
+        };
+        for (const TableRefPtr& ref : s.from)
+            walk(*ref);
+        for (const ExprPtr* e : {&s.where, &s.having})
+            if (*e)
+                collectParameters(**e);
+        for (const ExprPtr& e : s.groupBy)
+            collectParameters(*e);
+        for (const Select::Union& part : s.unions)
+            collectParameters(*part.select);
+        for (const OrderItem& item : s.orderBy)
+            collectParameters(*item.expr);
+    }
+
+    // The ? marks numbered in the order they stand in the statement, whatever
+    // order the PostgreSQL text puts them in.
+    void numberParameters(const Statement& s) {
+        switch (s.kind) {
+        case Statement::Kind::Select:
+            collectParameters(*s.select.select);
+            break;
+        case Statement::Kind::Insert:
+            for (const auto& row : s.insert.rows)
+                for (const ExprPtr& e : row)
+                    collectParameters(*e);
+            if (s.insert.select)
+                collectParameters(*s.insert.select);
+            break;
+        case Statement::Kind::Update:
+            for (const Assignment& a : s.update.assignments)
+                collectParameters(*a.value);
+            if (s.update.where)
+                collectParameters(*s.update.where);
+            break;
+        case Statement::Kind::Delete:
+            if (s.remove.where)
+                collectParameters(*s.remove.where);
+            break;
+        default:
+            break;
+        }
+        int number = 0;
+        for (auto& [offset, assigned] : parameterNumbers_)
+            assigned = ++number;
+    }
+
+    // --- statements --------------------------------------------------------
+
+    std::string statement(const Statement& s) {
+        switch (s.kind) {
+        case Statement::Kind::Select:
+            return select(*s.select.select, true).sql;
+        case Statement::Kind::Insert:
+            return insert(s.insert);
+        case Statement::Kind::Update:
+            return update(s.update);
+        case Statement::Kind::Delete:
+            return remove(s.remove);
+        case Statement::Kind::CreateTable:
+            return createTable(s.createTable);
+        case Statement::Kind::CreateIndex:
+            return createIndex(s.createIndex);
+        case Statement::Kind::Drop:
+            return drop(s.drop);
+        case Statement::Kind::AlterTable:
+            return alterTable(s.alterTable);
+        }
+        return {};
+    }
+
+    struct Emitted {
+        std::string sql;
+        std::vector<ServerColumn> outputs; // the result's columns, for a derived table
+    };
+
+    // Collects the sources of a FROM element into `scope` (a sub-select is
+    // written now, in the scope around it) and keeps their SQL.
+    void collectSources(const TableRef& ref, Scope& scope) {
+        switch (ref.kind) {
+        case TableRef::Kind::Table:
+            scope.sources.push_back(tableSource(ref.table, ref.alias));
+            break;
+        case TableRef::Kind::Subquery: {
+            Emitted inner = select(*ref.select, false);
+            Source source;
+            // PostgreSQL wants a name for every sub-select in FROM.
+            source.name = ref.alias.empty() ? "mdb_subquery_" + std::to_string(++subqueries_)
+                                            : ref.alias.text;
+            source.emitted = quotedName(source.name);
+            source.columns = inner.outputs;
+            scope.sources.push_back(source);
+            subquerySql_[&ref] = "(" + inner.sql + ") AS " + source.emitted;
+            break;
+        }
+        case TableRef::Kind::Join:
+            collectSources(*ref.left, scope);
+            collectSources(*ref.right, scope);
+            break;
+        }
+    }
+
+    std::string tableRef(const TableRef& ref) {
+        std::string out;
+        switch (ref.kind) {
+        case TableRef::Kind::Table:
+            out = tableName(ref.table);
+            if (!ref.alias.empty())
+                out += " AS " + quotedName(ref.alias.text);
+            break;
+        case TableRef::Kind::Subquery:
+            out = subquerySql_[&ref];
+            break;
+        case TableRef::Kind::Join: {
+            const char* join = ref.join == JoinKind::Inner  ? " INNER JOIN "
+                               : ref.join == JoinKind::Left ? " LEFT JOIN "
+                                                            : " RIGHT JOIN ";
+            out = tableRef(*ref.left) + join + tableRef(*ref.right) + " ON " + condition(*ref.on);
+            break;
+        }
+        }
+        return ref.parenthesized ? "(" + out + ")" : out;
+    }
+
+    // The name of a select item's result column when it has none of its own.
+    static std::string itemName(const SelectItem& item, const Value& value) {
+        if (!item.alias.empty())
+            return item.alias.text;
+        if (item.expr->kind == ExprKind::Column)
+            return value.column;
+        return std::string(item.expr->source);
+    }
+
+    Emitted select(const Select& s, bool outermost) {
+        Scope scope;
+        scope.outer = scope_;
+        for (const TableRefPtr& ref : s.from)
+            collectSources(*ref, scope);
+        const Scope* saved = scope_;
+        scope_ = &scope;
+
+        Emitted result;
+        std::string out = "SELECT ";
+        if (s.distinct)
+            out += "DISTINCT ";
+        std::vector<std::string> itemSql; // as an ORDER BY term would write them
+        for (std::size_t i = 0; i < s.items.size(); ++i) {
+            const SelectItem& item = s.items[i];
+            out += i ? ", " : "";
+            if (item.expr->kind == ExprKind::AllColumns) {
+                out +=
+                    item.expr->qualifier.empty() ? "*" : qualifierOf(item.expr->qualifier) + ".*";
+                for (const Source& source : scope.sources)
+                    if (item.expr->qualifier.empty() ||
+                        sameName(source.name, item.expr->qualifier.text))
+                        result.outputs.insert(result.outputs.end(), source.columns.begin(),
+                                              source.columns.end());
+                itemSql.emplace_back();
+                continue;
+            }
+            Value v = value(*item.expr);
+            itemSql.push_back(v.sql);
+            std::string text = v.sql;
+            // DISTINCT of text compares it without regard to case.
+            if (s.distinct && needsNoCase(v))
+                text += " COLLATE nocase";
+            out += text;
+            const std::string name = itemName(item, v);
+            if (!item.alias.empty() || item.expr->kind != ExprKind::Column || text != v.sql)
+                out += " AS " + quotedName(name);
+            ServerColumn output;
+            output.name = name;
+            output.type = v.type;
+            output.caseBlind = v.caseBlind || text != v.sql;
+            result.outputs.push_back(output);
+        }
+        if (!s.from.empty()) {
+            out += " FROM ";
+            for (std::size_t i = 0; i < s.from.size(); ++i)
+                out += (i ? ", " : "") + tableRef(*s.from[i]);
+        }
+        if (s.where)
+            out += " WHERE " + condition(*s.where);
+        if (!s.groupBy.empty()) {
+            out += " GROUP BY ";
+            for (std::size_t i = 0; i < s.groupBy.size(); ++i)
+                out += (i ? ", " : "") + groupTerm(*s.groupBy[i], s, itemSql);
+        }
+        if (s.having)
+            out += " HAVING " + condition(*s.having);
+        for (const Select::Union& part : s.unions)
+            out +=
+                std::string(part.all ? " UNION ALL " : " UNION ") + select(*part.select, false).sql;
+        if (!s.orderBy.empty()) {
+            out += " ORDER BY ";
+            for (std::size_t i = 0; i < s.orderBy.size(); ++i) {
+                const OrderItem& item = s.orderBy[i];
+                out += (i ? ", " : "") + orderTerm(*item.expr, s, itemSql);
+                // Access sorts NULL below every value.
+                out += item.descending ? " DESC NULLS LAST" : " NULLS FIRST";
+            }
+        }
+        if (outermost && !s.top.empty())
+            out += " LIMIT " + s.top;
+        scope_ = saved;
+        result.sql = out;
+        return result;
+    }
+
+    std::string qualifierOf(const Name& qualifier) const {
+        for (const Source& source : scope_->sources)
+            if (sameName(source.name, qualifier.text))
+                return source.emitted;
+        return quotedName(qualifier.text);
+    }
+
+    // The position of the select item an ORDER BY or GROUP BY term names
+    // (a number as written, an alias, or the same expression), from 1; 0 when
+    // none.
+    std::size_t itemPosition(const Expr& e, const Select& s,
+                             const std::vector<std::string>& itemSql,
+                             const std::string& termSql) const {
+        if (e.kind == ExprKind::Number &&
+            e.value.find_first_not_of("0123456789") == std::string::npos) {
+            const std::size_t n = std::stoul(e.value);
+            if (n >= 1 && n <= s.items.size())
+                return n;
+        }
+        for (std::size_t i = 0; i < s.items.size(); ++i) {
+            if (e.kind == ExprKind::Column && e.qualifier.empty() && !s.items[i].alias.empty() &&
+                sameName(s.items[i].alias.text, e.name.text))
+                return i + 1;
+            if (!termSql.empty() && itemSql[i] == termSql)
+                return i + 1;
+        }
+        return 0;
+    }
+
+    bool isAliasOnly(const Expr& e, const Select& s) const {
+        if (e.kind != ExprKind::Column || !e.qualifier.empty())
+            return false;
+        for (const Source& source : scope_->sources)
+            if (findColumn(source.columns, e.name.text))
+                return false;
+        return std::any_of(s.items.begin(), s.items.end(), [&](const SelectItem& item) {
+            return !item.alias.empty() && sameName(item.alias.text, e.name.text);
+        });
+    }
+
+    std::string orderTerm(const Expr& e, const Select& s, const std::vector<std::string>& itemSql) {
+        // PostgreSQL reads an output name or position only as the whole term:
+        // DISTINCT and UNION results, aliases and numbers go by position.
+        const bool byPosition =
+            s.distinct || !s.unions.empty() || isAliasOnly(e, s) || e.kind == ExprKind::Number;
+        if (byPosition) {
+            const std::string termSql =
+                e.kind == ExprKind::Number || isAliasOnly(e, s) ? std::string() : value(e).sql;
+            if (std::size_t position = itemPosition(e, s, itemSql, termSql))
+                return std::to_string(position);
+        }
+        Value v = value(e);
+        return needsNoCase(v) ? v.sql + " COLLATE nocase" : v.sql;
+    }
+
+    std::string groupTerm(const Expr& e, const Select& s, const std::vector<std::string>& itemSql) {
+        if (e.kind == ExprKind::Number || isAliasOnly(e, s)) {
+            if (std::size_t position = itemPosition(e, s, itemSql, {}))
+                return std::to_string(position);
+        }
+        Value v = value(e);
+        return needsNoCase(v) ? v.sql + " COLLATE nocase" : v.sql;
+    }
+
+    // The columns of a target table, in a scope of its own.
+    Scope targetScope(const Name& table, const Name& alias) const {
+        Scope scope;
+        scope.sources.push_back(tableSource(table, alias));
+        return scope;
+    }
+
+    std::string insert(const InsertStatement& s) {
+        Scope scope = targetScope(s.table, {});
+        const std::vector<ServerColumn>& columns = scope.sources[0].columns;
+        std::string out = "INSERT INTO " + tableName(s.table);
+        std::vector<const ServerColumn*> targets; // per value, when known
+        if (!s.columns.empty()) {
+            out += " (";
+            for (std::size_t i = 0; i < s.columns.size(); ++i) {
+                const ServerColumn* found = findColumn(columns, s.columns[i].text);
+                out += (i ? ", " : "") + quotedName(found ? found->name : s.columns[i].text);
+                targets.push_back(found);
+            }
+            out += ")";
+        } else {
+            for (const ServerColumn& column : columns)
+                targets.push_back(&column);
+        }
+        if (s.select)
+            return out + " " + select(*s.select, false).sql;
+        out += " VALUES ";
+        for (std::size_t r = 0; r < s.rows.size(); ++r) {
+            out += r ? ", (" : "(";
+            for (std::size_t i = 0; i < s.rows[r].size(); ++i) {
+                const ServerColumn* target = i < targets.size() ? targets[i] : nullptr;
+                out += (i ? ", " : "") + assigned(*s.rows[r][i], target);
+            }
+            out += ")";
+        }
+        return out;
+    }
+
+    // A value stored into `target`: a Yes/No column holds No for NULL.
+    std::string assigned(const Expr& e, const ServerColumn* target) {
+        Value v = value(e);
+        if (target && target->yesNo)
+            return "COALESCE(" + numeric(v) + ", 0)";
+        return v.sql;
+    }
+
+    std::string update(const UpdateStatement& s) {
+        Scope scope = targetScope(s.table, s.alias);
+        const Scope* saved = scope_;
+        scope.outer = saved;
+        scope_ = &scope;
+        std::string out = "UPDATE " + tableName(s.table);
+        if (!s.alias.empty())
+            out += " AS " + quotedName(s.alias.text);
+        out += " SET ";
+        for (std::size_t i = 0; i < s.assignments.size(); ++i) {
+            const ServerColumn* target =
+                findColumn(scope.sources[0].columns, s.assignments[i].column.text);
+            out += (i ? ", " : "") +
+                   quotedName(target ? target->name : s.assignments[i].column.text) + " = " +
+                   assigned(*s.assignments[i].value, target);
+        }
+        if (s.where)
+            out += " WHERE " + condition(*s.where);
+        scope_ = saved;
+        return out;
+    }
+
+    std::string remove(const DeleteStatement& s) {
+        Scope scope = targetScope(s.table, s.alias);
+        const Scope* saved = scope_;
+        scope.outer = saved;
+        scope_ = &scope;
+        std::string out = "DELETE FROM " + tableName(s.table);
+        if (!s.alias.empty())
+            out += " AS " + quotedName(s.alias.text);
+        if (s.where)
+            out += " WHERE " + condition(*s.where);
+        scope_ = saved;
+        return out;
+    }
+
+    std::string columnType(const ColumnDef& column) {
+        const TypeSpec& type = column.type;
+        switch (type.kind) {
+        case TypeKind::Text:
+            usesNoCase_ = true;
+            return (type.size > 0 ? "varchar(" + std::to_string(type.size) + ")"
+                                  : std::string("varchar")) +
+                   " COLLATE nocase";
+        case TypeKind::Memo:
+            usesNoCase_ = true;
+            return "text COLLATE nocase";
+        case TypeKind::Byte:
+            return "smallint CHECK (" + quotedName(column.name.text) + " BETWEEN 0 AND 255)";
+        case TypeKind::Short:
+            return "smallint";
+        case TypeKind::Long:
+            return "integer";
+        case TypeKind::Counter:
+            return "integer GENERATED BY DEFAULT AS IDENTITY";
+        case TypeKind::Single:
+            return "real";
+        case TypeKind::Double:
+            return "double precision";
+        case TypeKind::Currency:
+            return "numeric(19,4)";
+        case TypeKind::Decimal: {
+            const int precision = type.precision < 0 ? 18 : type.precision;
+            const int scale = type.scale < 0 ? 0 : type.scale;
+            return "numeric(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
+        }
+        case TypeKind::DateTime:
+            return "timestamp(0)";
+        case TypeKind::YesNo:
+            usesYesNo_ = true;
+            return kYesNoDomain;
+        case TypeKind::Binary:
+        case TypeKind::LongBinary:
+            return "bytea";
+        case TypeKind::Guid:
+            return "uuid";
+        }
+        return "varchar COLLATE nocase";
+    }
+
+    std::string columnDefinition(const ColumnDef& column, bool inTablePrimaryKey) {
+        std::string out = quotedName(column.name.text) + " " + columnType(column);
+        if (column.primaryKey)
+            out += " PRIMARY KEY";
+        if ((column.notNull || inTablePrimaryKey) && !column.primaryKey)
+            out += " NOT NULL";
+        if (column.unique)
+            out += " UNIQUE";
+        if (column.defaultValue)
+            out += " DEFAULT " + value(*column.defaultValue).sql;
+        for (const ForeignKey& key : column.references)
+            out += " REFERENCES " + reference(key);
+        return out;
+    }
+
+    std::string reference(const ForeignKey& key) const {
+        std::string out = tableName(key.table);
+        if (!key.columns.empty()) {
+            const ServerTable* table = findTable(key.table);
+            out += " (";
+            for (std::size_t i = 0; i < key.columns.size(); ++i) {
+                const ServerColumn* found =
+                    table ? findColumn(table->columns, key.columns[i].text) : nullptr;
+                out += (i ? ", " : "") + quotedName(found ? found->name : key.columns[i].text);
+            }
+            out += ")";
+        }
+        return out;
+    }
+
+    std::string createTable(const CreateTableStatement& s) {
+        std::vector<std::string> keyColumns;
+        for (const TableConstraint& constraint : s.constraints)
+            if (constraint.kind == TableConstraint::Kind::PrimaryKey)
+                for (const Name& column : constraint.columns)
+                    keyColumns.push_back(column.text);
+        std::string out = "CREATE TABLE " + quotedName(s.table.text) + " (";
+        for (std::size_t i = 0; i < s.columns.size(); ++i) {
+            const ColumnDef& column = s.columns[i];
+            bool inKey =
+                std::any_of(keyColumns.begin(), keyColumns.end(), [&](const std::string& key) {
+                    return sameName(key, column.name.text);
+                });
+            out += (i ? ", " : "") + columnDefinition(column, inKey);
+        }
+        for (const TableConstraint& constraint : s.constraints) {
+            out += ", ";
+            if (!constraint.name.empty())
+                out += "CONSTRAINT " + quotedName(constraint.name.text) + " ";
+            out += constraint.kind == TableConstraint::Kind::PrimaryKey ? "PRIMARY KEY ("
+                   : constraint.kind == TableConstraint::Kind::Unique   ? "UNIQUE ("
+                                                                        : "FOREIGN KEY (";
+            for (std::size_t i = 0; i < constraint.columns.size(); ++i)
+                out += (i ? ", " : "") + definedColumn(s, constraint.columns[i]);
+            out += ")";
+            if (constraint.kind == TableConstraint::Kind::ForeignKey)
+                out += " REFERENCES " + reference(constraint.references);
+        }
+        return out + ")";
+    }
+
+    // A column of the table being made, spelt as its definition spells it.
+    static std::string definedColumn(const CreateTableStatement& s, const Name& name) {
+        for (const ColumnDef& column : s.columns)
+            if (sameName(column.name.text, name.text))
+                return quotedName(column.name.text);
+        return quotedName(name.text);
+    }
+
+    std::string createIndex(const CreateIndexStatement& s) {
+        const ServerTable* table = findTable(s.table);
+        std::string out = s.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
+        out += quotedName(s.index.text) + " ON " + tableName(s.table) + " (";
+        for (std::size_t i = 0; i < s.columns.size(); ++i) {
+            const ServerColumn* found =
+                table ? findColumn(table->columns, s.columns[i].column.text) : nullptr;
+            out += (i ? ", " : "") + quotedName(found ? found->name : s.columns[i].column.text) +
+                   (s.columns[i].descending ? " DESC" : "");
+        }
+        return out + ")";
+    }
+
+    std::string drop(const DropStatement& s) const {
+        if (s.index)
+            return "DROP INDEX " + quotedName(s.name.text);
+        return "DROP TABLE " + tableName(s.name);
+    }
+
+    std::string alterTable(const AlterTableStatement& s) {
+        std::string out = "ALTER TABLE " + tableName(s.table);
+        if (s.action == AlterTableStatement::Action::DropColumn) {
+            const ServerTable* table = findTable(s.table);
+            const ServerColumn* found =
+                table ? findColumn(table->columns, s.droppedColumn.text) : nullptr;
+            return out + " DROP COLUMN " + quotedName(found ? found->name : s.droppedColumn.text);
+        }
+        return out + " ADD COLUMN " + columnDefinition(s.column, false);
+    }
+
+    // --- expressions -------------------------------------------------------
+
+    // Text that the nocase collation should compare: text that is not under
+    // it already, when the database has it.
+    bool needsNoCase(const Value& v) const {
+        return names_.hasNoCaseCollation && v.type == ServerType::Text && !v.caseBlind &&
+               !v.constant;
+    }
+
+    static std::string numeric(const Value& v) {
+        if (v.type == ServerType::Boolean)
+            return "CAST(" + v.sql + " AS integer)";
+        if (v.type == ServerType::Text)
+            return "CAST(" + v.sql + " AS numeric)";
+        return v.sql;
+    }
+
+    static std::string asText(const Value& v) {
+        if (v.type == ServerType::Text)
+            return v.sql;
+        return "CAST(" + v.sql + " AS text)";
+    }
+
+    static std::string asTimestamp(const Value& v) {
+        if (v.type == ServerType::Date)
+            return v.sql;
+        return "CAST(" + v.sql + " AS timestamp)";
+    }
+
+    // An expression where a condition is wanted: a number is true unless 0.
+    std::string condition(const Expr& e) {
+        Value v = value(e);
+        return truth(v);
+    }
+
+    static std::string truth(const Value& v) {
+        if (v.type == ServerType::Boolean || v.sql == "NULL")
+            return v.sql;
+        return "(" + numeric(v) + " <> 0)";
+    }
+
+    Value value(const Expr& e) {
+        switch (e.kind) {
+        case ExprKind::Null:
+            return Value{"NULL", ServerType::Unknown, false, true};
+        case ExprKind::Boolean:
+            return Value{e.boolean ? "1" : "0", ServerType::Number, false, true};
+        case ExprKind::Number:
+            return Value{e.value, ServerType::Number, false, true};
+        case ExprKind::Text:
+            return Value{textLiteral(e.value), ServerType::Text};
+        case ExprKind::Date:
+            return Value{"TIMESTAMP " + textLiteral(e.value), ServerType::Date, false, true};
+        case ExprKind::Parameter:
+            return Value{"$" + std::to_string(parameterNumbers_.at(e.offset))};
+        case ExprKind::Column:
+            return column(e);
+        case ExprKind::AllColumns:
+            return Value{"*"};
+        case ExprKind::Unary:
+            if (e.op == Op::Not)
+                return Value{"(NOT " + condition(*e.operands[0]) + ")", ServerType::Boolean};
+            {
+                Value inner = value(*e.operands[0]);
+                return Value{"(-" + numeric(inner) + ")", ServerType::Number, false,
+                             inner.constant};
+            }
+        case ExprKind::Binary:
+            return binary(e);
+        case ExprKind::Logical: {
+            std::string out;
+            for (std::size_t i = 0; i < e.operands.size(); ++i)
+                out += (i ? (e.op == Op::Or ? " OR " : " AND ") : "") + condition(*e.operands[i]);
+            return Value{pad(out), ServerType::Boolean};
+        }
+        case ExprKind::Like:
+            return like(e);
+        case ExprKind::Between: {
+            Value v = value(*e.operands[0]);
+            Value low = value(*e.operands[1]);
+            Value high = value(*e.operands[2]);
+            std::string subject = v.sql;
+            if (needsNoCase(v) && !(low.constant && high.constant))
+                subject = pad(subject + " COLLATE nocase");
+            return Value{pad(subject + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + low.sql +
+                             " AND " + high.sql),
+                         ServerType::Boolean};
+        }
+        case ExprKind::In: {
+            Value v = value(*e.operands[0]);
+            std::string subject = needsNoCase(v) ? pad(v.sql + " COLLATE nocase") : v.sql;
+            std::string out = subject + (e.negated ? " NOT IN (" : " IN (");
+            if (e.select) {
+                out += select(*e.select, false).sql;
+            } else {
+                for (std::size_t i = 1; i < e.operands.size(); ++i)
+                    out += (i > 1 ? ", " : "") + value(*e.operands[i]).sql;
+            }
+            return Value{pad(out + ")"), ServerType::Boolean};
+        }
+        case ExprKind::IsNull:
+            return Value{pad(value(*e.operands[0]).sql + (e.negated ? " IS NOT NULL" : " IS NULL")),
+                         ServerType::Boolean};
+        case ExprKind::Exists:
+            return Value{"EXISTS (" + select(*e.select, false).sql + ")", ServerType::Boolean};
+        case ExprKind::Subquery: {
+            Emitted inner = select(*e.select, false);
+            Value v{"(" + inner.sql + ")"};
+            if (inner.outputs.size() == 1) {
+                v.type = inner.outputs[0].type;
+                v.caseBlind = inner.outputs[0].caseBlind;
+            }
+            return v;
+        }
+        case ExprKind::Call:
+            return call(e);
+        case ExprKind::Paren: {
+            Value inner = value(*e.operands[0]);
+            inner.sql = pad(inner.sql);
+            return inner;
+        }
+        }
+        return {};
+    }
+
+    static bool isText(const Value& v) { return v.type == ServerType::Text; }
+    static bool isDate(const Value& v) { return v.type == ServerType::Date; }
+
+    Value binary(const Expr& e) {
+        Value l = value(*e.operands[0]);
+        Value r = value(*e.operands[1]);
+        if (isComparison(e.op)) {
+            static const std::map<Op, const char*> symbols = {
+                {Op::Equal, " = "},   {Op::NotEqual, " <> "},  {Op::Less, " < "},
+                {Op::Greater, " > "}, {Op::LessEqual, " <= "}, {Op::GreaterEqual, " >= "}};
+            std::string right = r.sql;
+            // Text compared without regard to case, unless a side is a column
+            // that does so already (which keeps its index in use).
+            if ((isText(l) || isText(r)) && !l.caseBlind && !r.caseBlind && !l.constant &&
+                !r.constant && names_.hasNoCaseCollation &&
+                (l.type == ServerType::Text || l.type == ServerType::Unknown) &&
+                (r.type == ServerType::Text || r.type == ServerType::Unknown))
+                right = pad(right + " COLLATE nocase");
+            if (l.type == ServerType::Boolean && r.type == ServerType::Number)
+                return Value{pad(numeric(l) + symbols.at(e.op) + right), ServerType::Boolean};
+            if (r.type == ServerType::Boolean && l.type == ServerType::Number)
+                return Value{pad(l.sql + symbols.at(e.op) + numeric(r)), ServerType::Boolean};
+            return Value{pad(l.sql + symbols.at(e.op) + right), ServerType::Boolean};
+        }
+        switch (e.op) {
+        case Op::Concat:
+            // NULL joins as empty, but two NULLs give NULL.
+            return Value{"(CASE WHEN " + l.sql + " IS NULL AND " + r.sql +
+                             " IS NULL THEN NULL ELSE concat(" + l.sql + ", " + r.sql + ") END)",
+                         ServerType::Text};
+        case Op::Add:
+            if (isText(l) && (isText(r) || r.type == ServerType::Unknown))
+                return Value{pad(l.sql + " || " + r.sql), ServerType::Text};
+            if (isText(r) && l.type == ServerType::Unknown)
+                return Value{pad(l.sql + " || " + r.sql), ServerType::Text};
+            if (isDate(l) && !isDate(r))
+                return Value{pad(l.sql + " + " + numeric(r) + " * INTERVAL '1 day'"),
+                             ServerType::Date};
+            if (isDate(r) && !isDate(l))
+                return Value{pad(r.sql + " + " + numeric(l) + " * INTERVAL '1 day'"),
+                             ServerType::Date};
+            return Value{pad(numeric(l) + " + " + numeric(r)), ServerType::Number};
+        case Op::Subtract:
+            if (isDate(l) && isDate(r))
+                return Value{"(EXTRACT(EPOCH FROM (" + l.sql + " - " + r.sql + ")) / 86400)",
+                             ServerType::Number};
+            if (isDate(l))
+                return Value{pad(l.sql + " - " + numeric(r) + " * INTERVAL '1 day'"),
+                             ServerType::Date};
+            return Value{pad(numeric(l) + " - " + numeric(r)), ServerType::Number};
+        case Op::Multiply:
+            return Value{pad(numeric(l) + " * " + numeric(r)), ServerType::Number};
+        case Op::Divide:
+            return Value{"(CAST(" + numeric(l) + " AS double precision) / " + numeric(r) + ")",
+                         ServerType::Number};
+        case Op::IntDivide:
+            return Value{"(" + wholeOf(l) + " / " + wholeOf(r) + ")", ServerType::Number};
+        case Op::Mod:
+            return Value{"mod(" + wholeOf(l) + ", " + wholeOf(r) + ")", ServerType::Number};
+        case Op::Power:
+            return Value{"power(" + numeric(l) + ", " + numeric(r) + ")", ServerType::Number};
+        case Op::Xor:
+            if (l.type == ServerType::Boolean || r.type == ServerType::Boolean)
+                return Value{pad(truth(l) + " <> " + truth(r)), ServerType::Boolean};
+            return Value{"(CAST(" + numeric(l) + " AS bigint) # CAST(" + numeric(r) +
+                             " AS bigint))",
+                         ServerType::Number};
+        default:
+            break;
+        }
+        return Value{pad(l.sql + " " + r.sql)};
+    }
+
+    // A number rounded to a whole one, half to even (a double's cast does).
+    static std::string wholeOf(const Value& v) {
+        return "CAST(CAST(" + numeric(v) + " AS double precision) AS bigint)";
+    }
+
+    Value like(const Expr& e) {
+        Value subject = value(*e.operands[0]);
+        const Expr& patternExpr = *e.operands[1];
+        // A deterministic ICU collation: PostgreSQL takes no pattern under a
+        // case-blind one; the comparison itself ignores case.
+        const std::string text = "CAST(" + subject.sql + " AS text) COLLATE \"und-x-icu\"";
+        std::string out;
+        if (patternExpr.kind == ExprKind::Text &&
+            patternExpr.value.find('[') != std::string::npos) {
+            out = text + " ~* " + textLiteral(likeRegex(patternExpr.value));
+        } else {
+            Value pattern = value(patternExpr);
+            out = text + " ILIKE " + asText(pattern) + " ESCAPE ''";
+        }
+        return Value{pad(e.negated ? "NOT (" + out + ")" : out), ServerType::Boolean};
+    }
+
+    // --- functions ---------------------------------------------------------
+
+    // Access's interval names of DateAdd, DateDiff and DatePart.
+    static std::string intervalOf(const Expr& e, const char* function) {
+        if (e.kind != ExprKind::Text)
+            notOnServer(std::string(function) + " with an interval that is not a literal text");
+        return lowerAscii(e.value);
+    }
+
+    Value call(const Expr& e) {
+        const std::string name = lowerAscii(e.function->name);
+        std::vector<Value> args;
+        if (name != "count") {
+            for (const ExprPtr& operand : e.operands)
+                args.push_back(value(*operand));
+        }
+        auto arg = [&](std::size_t i) -> const Value& { return args.at(i); };
+        auto number = [](std::string sql) { return Value{std::move(sql), ServerType::Number}; };
+        auto text = [](std::string sql) { return Value{std::move(sql), ServerType::Text}; };
+        auto date = [](std::string sql) { return Value{std::move(sql), ServerType::Date}; };
+        auto boolean = [](std::string sql) { return Value{std::move(sql), ServerType::Boolean}; };
+        auto caseBlindOf = [&](const Value& v) {
+            return needsNoCase(v) ? pad(v.sql + " COLLATE nocase") : v.sql;
+        };
+
+        // Aggregates.
+        if (name == "count") {
+            const Expr& operand = *e.operands[0];
+            if (operand.kind == ExprKind::AllColumns)
+                return number("count(*)");
+            Value v = value(operand);
+            return number(std::string("count(") + (e.distinct ? "DISTINCT " : "") + caseBlindOf(v) +
+                          ")");
+        }
+        const std::string distinct = e.distinct ? "DISTINCT " : "";
+        if (name == "min" || name == "max") {
+            Value v = arg(0);
+            v.sql = name + "(" + distinct + caseBlindOf(v) + ")";
+            v.constant = false;
+            return v;
+        }
+        if (name == "sum" || name == "avg")
+            return number(name + "(" + distinct + numeric(arg(0)) + ")");
+        if (name == "first" || name == "last") {
+            Value v = arg(0);
+            v.sql = name == "first" ? "(array_agg(" + v.sql + "))[1]"
+                                    : "(array_agg(" + v.sql + "))[count(*)]";
+            v.constant = false;
+            return v;
+        }
+        static const std::map<std::string, const char*> statistics = {{"stdev", "stddev_samp"},
+                                                                      {"stdevp", "stddev_pop"},
+                                                                      {"var", "var_samp"},
+                                                                      {"varp", "var_pop"}};
+        if (auto found = statistics.find(name); found != statistics.end())
+            return number(std::string(found->second) + "(" + distinct + numeric(arg(0)) + ")");
+
+        // Text.
+        if (name == "ucase" || name == "lcase") {
+            Value v = arg(0);
+            v.sql = std::string(name == "ucase" ? "upper(" : "lower(") + asText(v) + ")";
+            v.type = ServerType::Text;
+            return v;
+        }
+        if (name == "len")
+            return number("char_length(" + asText(arg(0)) + ")");
+        if (name == "left" || name == "right")
+            return text(name + "(" + asText(arg(0)) + ", " + numeric(arg(1)) + ")");
+        if (name == "mid")
+            return text("substr(" + asText(arg(0)) + ", " + numeric(arg(1)) +
+                        (args.size() > 2 ? ", " + numeric(arg(2)) : std::string()) + ")");
+        if (name == "trim" || name == "ltrim" || name == "rtrim") {
+            const char* function = name == "trim"    ? "btrim("
+                                   : name == "ltrim" ? "ltrim("
+                                                     : "rtrim(";
+            return text(function + asText(arg(0)) + ", ' ')");
+        }
+        if (name == "instr")
+            return instr(args, e);
+        if (name == "instrrev") {
+            if (args.size() != 2)
+                notOnServer("InStrRev with a start or comparison");
+            const std::string haystack = "lower(" + asText(arg(0)) + ")";
+            const std::string needle = "lower(" + asText(arg(1)) + ")";
+            return number("(CASE WHEN strpos(reverse(" + haystack + "), reverse(" + needle +
+                          ")) = 0 THEN 0 ELSE char_length(" + haystack + ") - strpos(reverse(" +
+                          haystack + "), reverse(" + needle + ")) - char_length(" + needle +
+                          ") + 2 END)");
+        }
+        if (name == "replace") {
+            if (args.size() > 3)
+                notOnServer("Replace with a start, count or comparison");
+            const Expr& find = *e.operands[1];
+            if (find.kind == ExprKind::Text) {
+                // Case-blind, as Access replaces; the found text and its
+                // replacement taken literally.
+                std::string pattern;
+                for (char c : find.value) {
+                    if (std::string("\\.^$|?*+()[]{}").find(c) != std::string::npos)
+                        pattern += '\\';
+                    pattern += c;
+                }
+                return text("regexp_replace(" + asText(arg(0)) + ", " + textLiteral(pattern) +
+                            ", replace(replace(" + asText(arg(2)) +
+                            ", '\\', '\\\\'), '&', '\\&'), 'gi')");
+            }
+            return text("replace(" + asText(arg(0)) + ", " + asText(arg(1)) + ", " +
+                        asText(arg(2)) + ")");
+        }
+        if (name == "space")
+            return text("repeat(' ', " + numeric(arg(0)) + ")");
+        if (name == "string")
+            return text("repeat(left(" + asText(arg(1)) + ", 1), " + numeric(arg(0)) + ")");
+        if (name == "strreverse")
+            return text("reverse(" + asText(arg(0)) + ")");
+        if (name == "strcomp") {
+            if (args.size() > 2)
+                notOnServer("StrComp with a comparison");
+            const std::string a = "lower(" + asText(arg(0)) + ")";
+            const std::string b = "lower(" + asText(arg(1)) + ")";
+            return number("(CASE WHEN " + a + " IS NULL OR " + b + " IS NULL THEN NULL WHEN " + a +
+                          " < " + b + " THEN -1 WHEN " + a + " > " + b + " THEN 1 ELSE 0 END)");
+        }
+        if (name == "chr")
+            return text("chr(" + numeric(arg(0)) + ")");
+        if (name == "asc")
+            return number("ascii(" + asText(arg(0)) + ")");
+
+        // Choices and tests.
+        if (name == "iif") {
+            auto [a, b] = alike(arg(1), arg(2));
+            Value v{"(CASE WHEN " + truth(arg(0)) + " THEN " + a + " ELSE " + b + " END)",
+                    commonType(arg(1), arg(2))};
+            return v;
+        }
+        if (name == "nz") {
+            if (args.size() > 1) {
+                auto [a, b] = alike(arg(0), arg(1));
+                return Value{"COALESCE(" + a + ", " + b + ")", commonType(arg(0), arg(1))};
+            }
+            // In a query Nz gives a zero-length text for NULL.
+            return text("COALESCE(" + asText(arg(0)) + ", '')");
+        }
+        if (name == "switch") {
+            std::string out = "(CASE";
+            for (std::size_t i = 0; i + 1 < args.size(); i += 2)
+                out += " WHEN " + truth(arg(i)) + " THEN " + asText(arg(i + 1));
+            return text(out + " END)");
+        }
+        if (name == "choose") {
+            std::string out = "(CASE trunc(" + numeric(arg(0)) + ")";
+            for (std::size_t i = 1; i < args.size(); ++i)
+                out += " WHEN " + std::to_string(i) + " THEN " + asText(arg(i));
+            return text(out + " END)");
+        }
+        if (name == "isnull")
+            return boolean(pad(arg(0).sql + " IS NULL"));
+        if (name == "isnumeric") {
+            if (arg(0).type == ServerType::Number)
+                return boolean(pad(arg(0).sql + " IS NOT NULL"));
+            return boolean("COALESCE(" + asText(arg(0)) +
+                           " ~ '^\\s*[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][-+]?[0-9]+)?\\s*$', "
+                           "false)");
+        }
+        if (name == "isdate") {
+            if (arg(0).type == ServerType::Date)
+                return boolean(pad(arg(0).sql + " IS NOT NULL"));
+            notOnServer("IsDate of a value that is no date");
+        }
+
+        // Conversions.
+        if (name == "val") {
+            if (arg(0).type == ServerType::Number)
+                return arg(0);
+            return number("COALESCE(CAST(substring(replace(" + asText(arg(0)) +
+                          ", ' ', '') FROM '^[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][-+]?[0-9]+)?')"
+                          " AS double precision), 0)");
+        }
+        if (name == "cstr")
+            return text(asText(arg(0)));
+        static const std::map<std::string, const char*> wholeTypes = {
+            {"cint", "smallint"}, {"clng", "integer"}, {"cbyte", "smallint"}};
+        if (auto found = wholeTypes.find(name); found != wholeTypes.end())
+            return number("CAST(CAST(" + numeric(arg(0)) + " AS double precision) AS " +
+                          found->second + ")");
+        if (name == "cdbl")
+            return number("CAST(" + numeric(arg(0)) + " AS double precision)");
+        if (name == "csng")
+            return number("CAST(CAST(" + numeric(arg(0)) + " AS real) AS double precision)");
+        if (name == "ccur")
+            return number("CAST(" + numeric(arg(0)) + " AS numeric(19,4))");
+        if (name == "cdec")
+            return number("CAST(" + numeric(arg(0)) + " AS numeric)");
+        if (name == "cbool")
+            return boolean(truth(arg(0)));
+        if (name == "cdate")
+            return date("CAST(" + arg(0).sql + " AS timestamp(0))");
+        if (name == "format")
+            return format(args, e);
+
+        // Dates and times.
+        if (name == "now")
+            return date("LOCALTIMESTAMP(0)");
+        if (name == "date")
+            return date("CAST(CURRENT_DATE AS timestamp(0))");
+        if (name == "time")
+            return date("(TIMESTAMP '1899-12-30 00:00:00' + LOCALTIME(0))");
+        static const std::map<std::string, const char*> parts = {
+            {"year", "YEAR"}, {"month", "MONTH"},   {"day", "DAY"},
+            {"hour", "HOUR"}, {"minute", "MINUTE"}, {"second", "SECOND"}};
+        if (auto found = parts.find(name); found != parts.end())
+            return number("CAST(floor(EXTRACT(" + std::string(found->second) + " FROM " +
+                          asTimestamp(arg(0)) + ")) AS integer)");
+        if (name == "weekday") {
+            const std::string first = args.size() > 1 ? numeric(arg(1)) : "1";
+            return number("CAST(mod(CAST(EXTRACT(DOW FROM " + asTimestamp(arg(0)) +
+                          ") AS integer) - (" + first + " - 1) + 7, 7) + 1 AS integer)");
+        }
+        if (name == "dateadd")
+            return dateAdd(intervalOf(*e.operands[0], "DateAdd"), arg(1), arg(2));
+        if (name == "datediff") {
+            if (args.size() > 3)
+                notOnServer("DateDiff with a first day of the week or year");
+            return dateDiff(intervalOf(*e.operands[0], "DateDiff"), arg(1), arg(2));
+        }
+        if (name == "datepart") {
+            if (args.size() > 2)
+                notOnServer("DatePart with a first day of the week or year");
+            return datePart(intervalOf(*e.operands[0], "DatePart"), arg(1));
+        }
+        if (name == "dateserial") {
+            const std::string y = numeric(arg(0));
+            // Years 0 to 29 are 2000 to 2029, 30 to 99 are 1930 to 1999, as in Access.
+            const std::string year = "(CASE WHEN " + y + " BETWEEN 0 AND 29 THEN " + y +
+                                     " + 2000 WHEN " + y + " BETWEEN 30 AND 99 THEN " + y +
+                                     " + 1900 ELSE " + y + " END)";
+            return date("CAST(make_date(CAST(" + year + " AS integer), 1, 1) + (" +
+                        numeric(arg(1)) + " - 1) * INTERVAL '1 month' + (" + numeric(arg(2)) +
+                        " - 1) * INTERVAL '1 day' AS timestamp(0))");
+        }
+        if (name == "timeserial")
+            return date("(TIMESTAMP '1899-12-30 00:00:00' + (" + numeric(arg(0)) +
+                        ") * INTERVAL '1 hour' + (" + numeric(arg(1)) +
+                        ") * INTERVAL '1 minute' + (" + numeric(arg(2)) +
+                        ") * INTERVAL '1 second')");
+        if (name == "datevalue")
+            return date("date_trunc('day', " + asTimestamp(arg(0)) + ")");
+        if (name == "timevalue")
+            return date("(TIMESTAMP '1899-12-30 00:00:00' + CAST(" + asTimestamp(arg(0)) +
+                        " AS time))");
+        if (name == "monthname") {
+            const bool abbreviate = args.size() > 1;
+            return text("to_char(make_date(2000, CAST(" + numeric(arg(0)) + " AS integer), 1), " +
+                        (abbreviate
+                             ? "CASE WHEN " + truth(arg(1)) + " THEN 'Mon' ELSE 'FMMonth' END"
+                             : std::string("'FMMonth'")) +
+                        ")");
+        }
+        if (name == "weekdayname") {
+            if (args.size() > 2)
+                notOnServer("WeekdayName with a first day of the week");
+            const bool abbreviate = args.size() > 1;
+            // 2000-01-02 was a Sunday, day 1.
+            return text("to_char(DATE '2000-01-01' + CAST(" + numeric(arg(0)) + " AS integer), " +
+                        (abbreviate ? "CASE WHEN " + truth(arg(1)) + " THEN 'Dy' ELSE 'FMDay' END"
+                                    : std::string("'FMDay'")) +
+                        ")");
+        }
+
+        // Numbers.
+        static const std::map<std::string, const char*> plain = {
+            {"abs", "abs"},  {"int", "floor"}, {"fix", "trunc"}, {"sgn", "sign"},
+            {"sqr", "sqrt"}, {"exp", "exp"},   {"log", "ln"},    {"sin", "sin"},
+            {"cos", "cos"},  {"tan", "tan"},   {"atn", "atan"}};
+        if (auto found = plain.find(name); found != plain.end())
+            return number(std::string(found->second) + "(" + numeric(arg(0)) + ")");
+        if (name == "round") {
+            // Half to even, as Access rounds.
+            const std::string digits = args.size() > 1 ? numeric(arg(1)) : "0";
+            const std::string scaled =
+                "(CAST(" + numeric(arg(0)) + " AS numeric) * power(10::numeric, " + digits + "))";
+            return number("((CASE WHEN abs(" + scaled + " - trunc(" + scaled +
+                          ")) = 0.5 THEN 2 * round(" + scaled + " / 2) ELSE round(" + scaled +
+                          ") END) / power(10::numeric, " + digits + "))");
+        }
+        notOnServer(std::string(e.function->name));
+    }
+
+    // Two values that must give one type (IIf's and Nz's choices): texts when
+    // they differ.
+    static std::pair<std::string, std::string> alike(const Value& a, const Value& b) {
+        if (a.type == b.type || a.sql == "NULL" || b.sql == "NULL" ||
+            a.type == ServerType::Unknown || b.type == ServerType::Unknown)
+            return {a.sql, b.sql};
+        return {asText(a), asText(b)};
+    }
+
+    static ServerType commonType(const Value& a, const Value& b) {
+        if (a.type == b.type || b.sql == "NULL" || b.type == ServerType::Unknown)
+            return a.type;
+        if (a.sql == "NULL" || a.type == ServerType::Unknown)
+            return b.type;
+        return ServerType::Text;
+    }
+
+    Value instr(const std::vector<Value>& args, const Expr& e) {
+        // InStr([start, ] text, sought [, compare]): compare 0 is binary,
+        // otherwise (and by default in a query) without regard to case.
+        std::size_t first = args.size() >= 3 ? 1 : 0;
+        std::string start = first ? numeric(args[0]) : "1";
+        bool binary = false;
+        if (args.size() == 4) {
+            const Expr& compare = *e.operands[3];
+            if (compare.kind != ExprKind::Number)
+                notOnServer("InStr with a comparison that is not a number");
+            binary = compare.value == "0";
+        }
+        auto fold = [&](const Value& v) { return binary ? asText(v) : "lower(" + asText(v) + ")"; };
+        const std::string haystack = "substr(" + fold(args[first]) + ", " + start + ")";
+        const std::string found = "strpos(" + haystack + ", " + fold(args[first + 1]) + ")";
+        return Value{"(CASE WHEN " + found + " = 0 THEN 0 ELSE " + found + " + " + start +
+                         " - 1 END)",
+                     ServerType::Number};
+    }
+
+    static const char* intervalUnit(const std::string& interval, const char* function) {
+        static const std::map<std::string, const char*> units = {
+            {"yyyy", "year"}, {"q", "quarter"}, {"m", "month"}, {"y", "day"},    {"d", "day"},
+            {"w", "day"},     {"ww", "week"},   {"h", "hour"},  {"n", "minute"}, {"s", "second"}};
+        auto found = units.find(interval);
+        if (found == units.end())
+            throw Failure{"22023", std::string("Invalid procedure call or argument (") + function +
+                                       " interval \"" + excerpt(interval) + "\")"};
+        return found->second;
+    }
+
+    Value dateAdd(const std::string& interval, const Value& n, const Value& d) {
+        std::string unit = intervalUnit(interval, "DateAdd");
+        std::string amount = "trunc(" + numeric(n) + ")";
+        if (unit == std::string("quarter")) {
+            unit = "month";
+            amount = "3 * " + amount;
+        }
+        return Value{"CAST(" + asTimestamp(d) + " + " + amount + " * INTERVAL '1 " + unit +
+                         "' AS timestamp(0))",
+                     ServerType::Date};
+    }
+
+    // Access counts the boundaries crossed between the two dates.
+    Value dateDiff(const std::string& interval, const Value& a, const Value& b) {
+        const std::string from = asTimestamp(a);
+        const std::string to = asTimestamp(b);
+        const std::string unit = intervalUnit(interval, "DateDiff");
+        auto part = [](const char* field, const std::string& t) {
+            return "CAST(EXTRACT(" + std::string(field) + " FROM " + t + ") AS integer)";
+        };
+        std::string out;
+        if (unit == "year") {
+            out = part("YEAR", to) + " - " + part("YEAR", from);
+        } else if (unit == "quarter") {
+            out = "(" + part("YEAR", to) + " * 4 + " + part("QUARTER", to) + ") - (" +
+                  part("YEAR", from) + " * 4 + " + part("QUARTER", from) + ")";
+        } else if (unit == "month") {
+            out = "(" + part("YEAR", to) + " * 12 + " + part("MONTH", to) + ") - (" +
+                  part("YEAR", from) + " * 12 + " + part("MONTH", from) + ")";
+        } else if (unit == "day" && interval == "w") {
+            out = "trunc((CAST(" + to + " AS date) - CAST(" + from + " AS date)) / 7.0)";
+        } else if (unit == "day") {
+            out = "(CAST(" + to + " AS date) - CAST(" + from + " AS date))";
+        } else if (unit == "week") {
+            // Sundays crossed.
+            out = "((CAST(" + to + " AS date) - " + part("DOW", to) + ") - (CAST(" + from +
+                  " AS date) - " + part("DOW", from) + ")) / 7";
+        } else {
+            const std::string seconds = unit == "hour" ? "3600" : unit == "minute" ? "60" : "1";
+            out = "CAST((EXTRACT(EPOCH FROM date_trunc('" + unit + "', " + to +
+                  ")) - EXTRACT(EPOCH FROM date_trunc('" + unit + "', " + from + "))) / " +
+                  seconds + " AS bigint)";
+        }
+        return Value{pad(out), ServerType::Number};
+    }
+
+    Value datePart(const std::string& interval, const Value& d) {
+        const std::string t = asTimestamp(d);
+        if (interval == "w")
+            return Value{"CAST(EXTRACT(DOW FROM " + t + ") + 1 AS integer)", ServerType::Number};
+        if (interval == "ww")
+            return Value{"CAST(floor((EXTRACT(DOY FROM " + t +
+                             ") - 1 + EXTRACT(DOW FROM "
+                             "date_trunc('year', " +
+                             t + "))) / 7) + 1 AS integer)",
+                         ServerType::Number};
+        static const std::map<std::string, const char*> fields = {
+            {"yyyy", "YEAR"}, {"q", "QUARTER"}, {"m", "MONTH"},  {"y", "DOY"},
+            {"d", "DAY"},     {"h", "HOUR"},    {"n", "MINUTE"}, {"s", "SECOND"}};
+        auto found = fields.find(interval);
+        if (found == fields.end())
+            throw Failure{"22023", "Invalid procedure call or argument (DatePart interval \"" +
+                                       excerpt(interval) + "\")"};
+        return Value{"CAST(floor(EXTRACT(" + std::string(found->second) + " FROM " + t +
+                         ")) AS integer)",
+                     ServerType::Number};
+    }
+
+    // Format(value, "format"): the named and the common formats of dates and
+    // numbers, in a fixed English locale; a format that is not a literal text,
+    // or one beyond these, is refused.
+    Value format(const std::vector<Value>& args, const Expr& e) {
+        if (args.size() > 2)
+            notOnServer("Format with a first day of the week or year");
+        const Value& v = args[0];
+        if (args.size() == 1)
+            return Value{asText(v), ServerType::Text};
+        const Expr& formatExpr = *e.operands[1];
+        if (formatExpr.kind != ExprKind::Text)
+            notOnServer("Format with a format that is not a literal text");
+        const std::string f = formatExpr.value;
+        const std::string lower = lowerAscii(f);
+        static const std::map<std::string, const char*> namedDates = {
+            {"short date", "FMMM/FMDD/YYYY"},
+            {"long date", "FMDay, FMMonth FMDD, YYYY"},
+            {"long time", "FMHH12:MI:SS AM"},
+            {"short time", "HH24:MI"},
+            {"medium time", "HH12:MI AM"}};
+        if (auto named = namedDates.find(lower); named != namedDates.end())
+            return Value{"to_char(" + asTimestamp(v) + ", " + textLiteral(named->second) + ")",
+                         ServerType::Text};
+        static const std::map<std::string, const char*> namedNumbers = {{"fixed", "0.00"},
+                                                                        {"standard", "#,##0.00"}};
+        std::string numberFormat = f;
+        if (auto named = namedNumbers.find(lower); named != namedNumbers.end())
+            numberFormat = named->second;
+        if (!numberFormat.empty() && numberFormat.find_first_not_of("0#,.") == std::string::npos)
+            return Value{numberPicture(v, numberFormat), ServerType::Text};
+        return Value{"to_char(" + asTimestamp(v) + ", " + textLiteral(datePicture(f)) + ")",
+                     ServerType::Text};
+    }
+
+    // "#,##0.00" as to_char's picture of the number.
+    static std::string numberPicture(const Value& v, const std::string& f) {
+        const std::size_t point = f.find('.');
+        const std::string whole = f.substr(0, point);
+        const std::string fraction = point == std::string::npos ? "" : f.substr(point + 1);
+        const bool grouped = whole.find(',') != std::string::npos;
+        std::size_t required = 0; // digits always shown before the point
+        for (char c : whole)
+            required += c == '0' ? 1 : 0;
+        std::string picture;
+        const int digits = 15;
+        for (int i = digits; i >= 1; --i) {
+            picture += static_cast<std::size_t>(i) <= required ? '0' : '9';
+            if (grouped && i > 1 && (i - 1) % 3 == 0)
+                picture += ',';
+        }
+        if (!fraction.empty())
+            picture += "." + std::string(fraction.size(), '0');
+        return "btrim(to_char(" + numeric(v) + ", " + textLiteral("FM" + picture) + "))";
+    }
+
+    // Access date placeholders as to_char's; anything else is text, quoted.
+    static std::string datePicture(const std::string& f) {
+        std::string out;
+        std::string literal;
+        bool afterHour = false; // m right after an hour is the minute, as in Access
+        auto emit = [&](const char* picture) {
+            if (!literal.empty())
+                out += "\"" + literal + "\"";
+            literal.clear();
+            out += picture;
+        };
+        std::size_t i = 0;
+        while (i < f.size()) {
+            const char c = (f[i] >= 'A' && f[i] <= 'Z') ? static_cast<char>(f[i] + 32) : f[i];
+            std::size_t n = 1;
+            while (c >= 'a' && c <= 'z' && i + n < f.size() &&
+                   ((f[i + n] >= 'A' && f[i + n] <= 'Z') ? f[i + n] + 32 : f[i + n]) == c)
+                ++n;
+            bool hour = false;
+            if (c == 'y') {
+                emit(n >= 3 ? "YYYY" : "YY");
+            } else if (c == 'm' && n >= 3) {
+                emit(n >= 4 ? "FMMonth" : "Mon");
+            } else if (c == 'm') {
+                emit(afterHour ? (n == 2 ? "MI" : "FMMI") : (n == 2 ? "MM" : "FMMM"));
+            } else if (c == 'd') {
+                emit(n >= 4 ? "FMDay" : n == 3 ? "Dy" : n == 2 ? "DD" : "FMDD");
+            } else if (c == 'h') {
+                emit(n == 2 ? "HH24" : "FMHH24");
+                hour = true;
+            } else if (c == 'n') {
+                emit(n == 2 ? "MI" : "FMMI");
+            } else if (c == 's') {
+                emit(n == 2 ? "SS" : "FMSS");
+            } else if (c >= 'a' && c <= 'z') {
+                notOnServer("Format with \"" + excerpt(f) + "\"");
+            } else if (c == '"') {
+                const std::size_t close = f.find('"', i + 1);
+                literal +=
+                    f.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
+                i = close == std::string::npos ? f.size() : close + 1;
+                continue;
+            } else if (c == '\\' && i + 1 < f.size()) {
+                literal += f[i + 1];
+                i += 2;
+                continue;
+            } else {
+                literal += f[i];
+                i += 1;
+                continue; // separators keep an hour's claim on the next m
+            }
+            afterHour = hour;
+            i += n;
+        }
+        emit("");
+        return out;
+    }
+
+    const ServerNames& names_;
+    const Scope* scope_ = nullptr;
+    std::map<std::size_t, int> parameterNumbers_; // offset of a ? -> its $n
+    std::map<const TableRef*, std::string> subquerySql_;
+    int subqueries_ = 0;
+    bool usesNoCase_ = false;
+    bool usesYesNo_ = false;
+};
+
+} // namespace
+
+PostgresTranslation emitPostgres(const ast::Statement& statement, const ServerNames& names) {
+    return Emitter(names).run(statement);
+}
+
+} // namespace mdblite
