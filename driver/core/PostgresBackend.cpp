@@ -13,7 +13,10 @@
 #include <libpq-fe.h>
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <optional>
 
@@ -31,12 +34,16 @@ struct ConnectionDeleter {
 };
 using ServerConnection = std::unique_ptr<PGconn, ConnectionDeleter>;
 
-// Session settings: dates written 'YYYY-MM-DD HH:MM:SS' as the file holds them,
-// backslashes in texts taken literally, and a writer that waits for another's
-// lock as long as on a file before it gives up (55P03, reported as HYT00).
-const std::string kSessionSettings = "SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'postgres'; "
-                                     "SET standard_conforming_strings = on; SET lock_timeout = " +
-                                     std::to_string(kBusyTimeoutMs) + "; ";
+// Session settings: dates written 'YYYY-MM-DD HH:MM:SS' as the file holds them
+// and read month first (12/21/2008) as Access reads them in English, numbers
+// with the 15 digits Access shows, backslashes in texts taken literally, and a
+// writer that waits for another's lock as long as on a file before it gives
+// up (55P03, reported as HYT00).
+const std::string kSessionSettings =
+    "SET DateStyle = 'ISO, MDY'; SET IntervalStyle = 'postgres'; "
+    "SET extra_float_digits = 0; SET standard_conforming_strings = on; "
+    "SET lock_timeout = " +
+    std::to_string(kBusyTimeoutMs) + "; ";
 
 // Tables and views that statements may name (those the search path shows),
 // with what their columns hold: the type (of a domain, its base type), the
@@ -92,6 +99,19 @@ const char* const kTablesQuery =
     "  AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
     "  AND n.nspname NOT LIKE 'pg\\_toast%' "
     "  AND pg_catalog.pg_table_is_visible(c.oid)";
+
+// The session's time zone: the client's offset from UTC now, so that Now(),
+// Date() and Time() read the client's clock, as they do on a file.
+std::string clientTimeZone() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const long offset = local.tm_gmtoff / 60; // minutes east of UTC
+    char text[64];
+    std::snprintf(text, sizeof text, "SET TIME ZONE INTERVAL '%c%02ld:%02ld' HOUR TO MINUTE; ",
+                  offset < 0 ? '-' : '+', std::labs(offset) / 60, std::labs(offset) % 60);
+    return text;
+}
 
 // libpq's messages end in a line break and may span lines: one line here.
 std::string oneLine(const char* message) {
@@ -180,9 +200,9 @@ public:
     PGconn* connection() const { return connection_.get(); }
 
     // Applies the session settings and reads the names, in one exchange.
-    bool start(std::string& error) {
+    bool start(const std::string& timeZone, std::string& error) {
         Diagnostics diag;
-        if (loadNames(kSessionSettings, diag))
+        if (loadNames(kSessionSettings + timeZone, diag))
             return true;
         error = diag.records().empty() ? "the session could not be set up"
                                        : causeOf(diag.records().front());
@@ -633,7 +653,13 @@ const char* odbcStateForPostgres(const char* state) {
         {"42701", "42S21"}, // duplicate column
         {"42P06", "42S01"}, // duplicate schema
         {"22P02", "22018"}, // invalid text for the type
-        {"22007", "22007"}, {"22008", "22008"}, {"22001", "22001"}, {"22003", "22003"},
+        {"22007", "22018"}, // a text that is no date (a #date# is checked before)
+        {"22008", "22018"}, // a date out of range
+        {"42883", "22018"}, // no operator for these types: a type mismatch
+        {"42804", "22018"}, // a value of the wrong type
+        {"2201E", "22023"}, // invalid argument for a logarithm
+        {"2201F", "22023"}, // invalid argument for a power (a root of -1)
+        {"22001", "22001"}, {"22003", "22003"},
         {"22012", "22012"}, {"40P01", "40001"}, // deadlock: the transaction was undone
         {"55P03", "HYT00"},                     // lock not available within lock_timeout
         {"57014", "HYT00"},                     // statement timeout or cancel
@@ -692,7 +718,7 @@ std::unique_ptr<Backend> openPostgresBackend(const std::string& uri, const Serve
     PQsetNoticeProcessor(connection.get(), discardNotice, nullptr);
     auto backend = std::make_unique<PostgresBackend>(std::move(connection), uri);
     std::string cause;
-    if (!backend->start(cause)) {
+    if (!backend->start(clientTimeZone(), cause)) {
         error = where + cause;
         return nullptr;
     }

@@ -60,8 +60,16 @@ SqlTypeInfo typeOfPostgres(unsigned typeOid, int typmod, bool fromTable) {
         return typeFromSqlType(SQL_INTEGER);
     case kFloat4:
     case kFloat8:
-    case kNumeric:
         return typeFromSqlType(SQL_DOUBLE);
+    case kNumeric: {
+        // numeric(p,s) keeps p and s in its modifier: an exact number as a
+        // file's DECIMAL(p,s) (CURRENCY is numeric(19,4) on a server).
+        if (typmod < 4)
+            return typeFromDeclaration("DECIMAL");
+        const int packed = typmod - 4;
+        return typeFromDeclaration("DECIMAL(" + std::to_string((packed >> 16) & 0xffff) + "," +
+                                   std::to_string(packed & 0xffff) + ")");
+    }
     case kDate:
     case kTimestamp:
         return typeFromSqlType(SQL_TYPE_TIMESTAMP);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace mdblite {
 namespace {
@@ -62,9 +63,11 @@ struct Value {
 
     std::string sql;
     ServerType type = ServerType::Unknown;
-    bool caseBlind = false; // text under the nocase collation already
-    bool constant = false;  // a literal that holds no text (a number, a date, NULL)
-    std::string column;     // the name of the column it is, if it is one
+    bool caseBlind = false;   // text under the nocase collation already
+    bool constant = false;    // a literal that holds no text (a number, a date, NULL)
+    std::string column;       // the name of the column it is, if it is one
+    bool literalText = false; // a 'text' as written
+    std::string text;         // ... and its characters
 };
 
 // A table or sub-select that a statement's names can refer to.
@@ -203,6 +206,16 @@ private:
                     v.type = found->type;
                     v.caseBlind = found->caseBlind;
                     v.column = found->name;
+                    // A text grouped without regard to case: outside an
+                    // aggregate the select reads one of the group's texts
+                    // (PostgreSQL does not see the grouped text in an
+                    // expression around it).
+                    if (collatedColumns_.count(source.emitted + "." + found->name)) {
+                        v.sql = "(" + v.sql + " COLLATE nocase)";
+                        if (!inGroupBy_ && aggregateDepth_ == 0)
+                            v.sql = "min(" + v.sql + ")";
+                        v.caseBlind = true;
+                    }
                     return v;
                 }
                 if (!e.qualifier.empty()) { // the table is known, the column is not
@@ -383,6 +396,27 @@ private:
         const Scope* saved = scope_;
         scope_ = &scope;
 
+        // Texts of GROUP BY that the nocase collation groups.
+        const std::set<std::string> savedCollated = collatedColumns_;
+        collatedColumns_.clear();
+        for (const ExprPtr& term : s.groupBy) {
+            if (term->kind != ExprKind::Column)
+                continue;
+            inGroupBy_ = true;
+            Value v = value(*term);
+            inGroupBy_ = false;
+            if (!needsNoCase(v))
+                continue;
+            for (const Source& source : scope.sources) {
+                const ServerColumn* found = findColumn(source.columns, term->name.text);
+                if (found &&
+                    (term->qualifier.empty() || sameName(source.name, term->qualifier.text))) {
+                    collatedColumns_.insert(source.emitted + "." + found->name);
+                    break;
+                }
+            }
+        }
+
         Emitted result;
         std::string out = "SELECT ";
         if (s.distinct)
@@ -427,8 +461,10 @@ private:
             out += " WHERE " + condition(*s.where);
         if (!s.groupBy.empty()) {
             out += " GROUP BY ";
+            inGroupBy_ = true;
             for (std::size_t i = 0; i < s.groupBy.size(); ++i)
                 out += (i ? ", " : "") + groupTerm(*s.groupBy[i], s, itemSql);
+            inGroupBy_ = false;
         }
         if (s.having)
             out += " HAVING " + condition(*s.having);
@@ -447,6 +483,7 @@ private:
         if (outermost && !s.top.empty())
             out += " LIMIT " + s.top;
         scope_ = saved;
+        collatedColumns_ = savedCollated;
         result.sql = out;
         return result;
     }
@@ -749,18 +786,35 @@ private:
                !v.constant;
     }
 
+    // A value as a number: a condition is 1 or 0, a date its day number
+    // counted from 1899-12-30 as in Access.
     static std::string numeric(const Value& v) {
-        if (v.type == ServerType::Boolean)
+        switch (v.type) {
+        case ServerType::Boolean:
             return "CAST(" + v.sql + " AS integer)";
-        if (v.type == ServerType::Text)
+        case ServerType::Text:
             return "CAST(" + v.sql + " AS numeric)";
-        return v.sql;
+        case ServerType::Date:
+            return "(EXTRACT(EPOCH FROM (" + v.sql +
+                   " - TIMESTAMP '1899-12-30 00:00:00')) / 86400)";
+        default:
+            return v.sql;
+        }
     }
 
     static std::string asText(const Value& v) {
         if (v.type == ServerType::Text)
             return v.sql;
+        if (v.type == ServerType::Boolean)
+            return "CAST(CAST(" + v.sql + " AS integer) AS text)";
         return "CAST(" + v.sql + " AS text)";
+    }
+
+    // A date that reads a day number as Access does.
+    static std::string asTimestampOrSerial(const Value& v) {
+        if (v.type == ServerType::Number)
+            return "(TIMESTAMP '1899-12-30 00:00:00' + " + v.sql + " * INTERVAL '1 day')";
+        return asTimestamp(v);
     }
 
     static std::string asTimestamp(const Value& v) {
@@ -778,6 +832,22 @@ private:
     static std::string truth(const Value& v) {
         if (v.type == ServerType::Boolean || v.sql == "NULL")
             return v.sql;
+        if (v.literalText) {
+            // Decided here: the server would convert a literal's every branch.
+            const std::string word = lowerAscii(v.text);
+            if (word == "true" || word == "yes" || word == "on")
+                return "true";
+            if (word == "false" || word == "no" || word == "off")
+                return "false";
+        }
+        if (v.type == ServerType::Text) // Access reads True and False (Yes, On, ...) too
+            return "(CASE WHEN lower(" + v.sql +
+                   ") IN ('true', 'yes', 'on') THEN true "
+                   "WHEN lower(" +
+                   v.sql +
+                   ") IN ('false', 'no', 'off') THEN false ELSE "
+                   "CAST(" +
+                   v.sql + " AS numeric) <> 0 END)";
         return "(" + numeric(v) + " <> 0)";
     }
 
@@ -789,8 +859,12 @@ private:
             return Value{e.boolean ? "1" : "0", ServerType::Number, false, true};
         case ExprKind::Number:
             return Value{e.value, ServerType::Number, false, true};
-        case ExprKind::Text:
-            return Value{textLiteral(e.value), ServerType::Text};
+        case ExprKind::Text: {
+            Value v{textLiteral(e.value), ServerType::Text};
+            v.literalText = true;
+            v.text = e.value;
+            return v;
+        }
         case ExprKind::Date:
             return Value{"TIMESTAMP " + textLiteral(e.value), ServerType::Date, false, true};
         case ExprKind::Parameter:
@@ -893,7 +967,8 @@ private:
         case Op::Concat:
             // NULL joins as empty, but two NULLs give NULL.
             return Value{"(CASE WHEN " + l.sql + " IS NULL AND " + r.sql +
-                             " IS NULL THEN NULL ELSE concat(" + l.sql + ", " + r.sql + ") END)",
+                             " IS NULL THEN NULL ELSE concat(" + concatenated(l) + ", " +
+                             concatenated(r) + ") END)",
                          ServerType::Text};
         case Op::Add:
             if (isText(l) && (isText(r) || r.type == ServerType::Unknown))
@@ -909,7 +984,8 @@ private:
             return Value{pad(numeric(l) + " + " + numeric(r)), ServerType::Number};
         case Op::Subtract:
             if (isDate(l) && isDate(r))
-                return Value{"(EXTRACT(EPOCH FROM (" + l.sql + " - " + r.sql + ")) / 86400)",
+                return Value{"CAST(EXTRACT(EPOCH FROM (" + l.sql + " - " + r.sql +
+                                 ")) / 86400 AS double precision)",
                              ServerType::Number};
             if (isDate(l))
                 return Value{pad(l.sql + " - " + numeric(r) + " * INTERVAL '1 day'"),
@@ -936,6 +1012,11 @@ private:
             break;
         }
         return Value{pad(l.sql + " " + r.sql)};
+    }
+
+    // A value as & joins it: a condition as 1 or 0.
+    static std::string concatenated(const Value& v) {
+        return v.type == ServerType::Boolean ? asText(v) : v.sql;
     }
 
     // A number rounded to a whole one, half to even (a double's cast does).
@@ -971,6 +1052,17 @@ private:
 
     Value call(const Expr& e) {
         const std::string name = lowerAscii(e.function->name);
+        // The arguments of an aggregate read every text of the group.
+        struct Depth {
+            int& depth;
+            bool counted;
+            ~Depth() {
+                if (counted)
+                    --depth;
+            }
+        } depth{aggregateDepth_, isAggregate(*e.function)};
+        if (depth.counted)
+            ++aggregateDepth_;
         std::vector<Value> args;
         if (name != "count") {
             for (const ExprPtr& operand : e.operands)
@@ -1001,8 +1093,10 @@ private:
             v.constant = false;
             return v;
         }
-        if (name == "sum" || name == "avg")
-            return number(name + "(" + distinct + numeric(arg(0)) + ")");
+        if (name == "sum")
+            return number("sum(" + distinct + numeric(arg(0)) + ")");
+        if (name == "avg") // a fraction, as Access gives it
+            return number("CAST(avg(" + distinct + numeric(arg(0)) + ") AS double precision)");
         if (name == "first" || name == "last") {
             Value v = arg(0);
             v.sql = name == "first" ? "(array_agg(" + v.sql + "))[1]"
@@ -1015,7 +1109,8 @@ private:
                                                                       {"var", "var_samp"},
                                                                       {"varp", "var_pop"}};
         if (auto found = statistics.find(name); found != statistics.end())
-            return number(std::string(found->second) + "(" + distinct + numeric(arg(0)) + ")");
+            return number("CAST(" + std::string(found->second) + "(" + distinct + numeric(arg(0)) +
+                          ") AS double precision)");
 
         // Text.
         if (name == "ucase" || name == "lcase") {
@@ -1050,8 +1145,21 @@ private:
                           ") + 2 END)");
         }
         if (name == "replace") {
+            if (args.size() > 5)
+                notOnServer("Replace with a comparison");
+            // From `start` on (what comes before it is dropped, as in Access),
+            // every occurrence, or only the first when the count is 1.
+            std::string source = asText(arg(0));
             if (args.size() > 3)
-                notOnServer("Replace with a start, count or comparison");
+                source = "substr(" + source + ", " + numeric(arg(3)) + ")";
+            std::string flags = "gi";
+            if (args.size() > 4) {
+                const Expr& count = *e.operands[4];
+                if (count.kind == ExprKind::Number && count.value == "1")
+                    flags = "i";
+                else if (!(count.kind == ExprKind::Unary && count.operands[0]->value == "1"))
+                    notOnServer("Replace with a count other than 1 or -1");
+            }
             const Expr& find = *e.operands[1];
             if (find.kind == ExprKind::Text) {
                 // Case-blind, as Access replaces; the found text and its
@@ -1062,12 +1170,13 @@ private:
                         pattern += '\\';
                     pattern += c;
                 }
-                return text("regexp_replace(" + asText(arg(0)) + ", " + textLiteral(pattern) +
+                return text("regexp_replace(" + source + ", " + textLiteral(pattern) +
                             ", replace(replace(" + asText(arg(2)) +
-                            ", '\\', '\\\\'), '&', '\\&'), 'gi')");
+                            ", '\\', '\\\\'), '&', '\\&'), " + textLiteral(flags) + ")");
             }
-            return text("replace(" + asText(arg(0)) + ", " + asText(arg(1)) + ", " +
-                        asText(arg(2)) + ")");
+            if (flags != "gi")
+                notOnServer("Replace of a text that is not a literal, with a count");
+            return text("replace(" + source + ", " + asText(arg(1)) + ", " + asText(arg(2)) + ")");
         }
         if (name == "space")
             return text("repeat(' ', " + numeric(arg(0)) + ")");
@@ -1076,10 +1185,18 @@ private:
         if (name == "strreverse")
             return text("reverse(" + asText(arg(0)) + ")");
         if (name == "strcomp") {
-            if (args.size() > 2)
-                notOnServer("StrComp with a comparison");
-            const std::string a = "lower(" + asText(arg(0)) + ")";
-            const std::string b = "lower(" + asText(arg(1)) + ")";
+            bool binary = false;
+            if (args.size() > 2) {
+                const Expr& compare = *e.operands[2];
+                if (compare.kind != ExprKind::Number)
+                    notOnServer("StrComp with a comparison that is not a number");
+                binary = compare.value == "0";
+            }
+            // Binary: by character codes; otherwise without regard to case.
+            const std::string a =
+                binary ? "(" + asText(arg(0)) + " COLLATE \"C\")" : "lower(" + asText(arg(0)) + ")";
+            const std::string b =
+                binary ? "(" + asText(arg(1)) + " COLLATE \"C\")" : "lower(" + asText(arg(1)) + ")";
             return number("(CASE WHEN " + a + " IS NULL OR " + b + " IS NULL THEN NULL WHEN " + a +
                           " < " + b + " THEN -1 WHEN " + a + " > " + b + " THEN 1 ELSE 0 END)");
         }
@@ -1135,7 +1252,8 @@ private:
             if (arg(0).type == ServerType::Number)
                 return arg(0);
             return number("COALESCE(CAST(substring(replace(" + asText(arg(0)) +
-                          ", ' ', '') FROM '^[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][-+]?[0-9]+)?')"
+                          ", ' ', '') FROM "
+                          "'^[-+]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][-+]?[0-9]+)?')"
                           " AS double precision), 0)");
         }
         if (name == "cstr")
@@ -1156,17 +1274,20 @@ private:
         if (name == "cbool")
             return boolean(truth(arg(0)));
         if (name == "cdate")
-            return date("CAST(" + arg(0).sql + " AS timestamp(0))");
+            return date("CAST(" + asTimestampOrSerial(arg(0)) + " AS timestamp(0))");
         if (name == "format")
             return format(args, e);
 
         // Dates and times.
+        // The client's clock (the session's time zone is the client's),
+        // to the second below, as Access reads it.
         if (name == "now")
-            return date("LOCALTIMESTAMP(0)");
+            return date("CAST(date_trunc('second', LOCALTIMESTAMP) AS timestamp(0))");
         if (name == "date")
             return date("CAST(CURRENT_DATE AS timestamp(0))");
         if (name == "time")
-            return date("(TIMESTAMP '1899-12-30 00:00:00' + LOCALTIME(0))");
+            return date("CAST(TIMESTAMP '1899-12-30 00:00:00' + "
+                        "CAST(date_trunc('second', LOCALTIMESTAMP) AS time) AS timestamp(0))");
         static const std::map<std::string, const char*> parts = {
             {"year", "YEAR"}, {"month", "MONTH"},   {"day", "DAY"},
             {"hour", "HOUR"}, {"minute", "MINUTE"}, {"second", "SECOND"}};
@@ -1208,7 +1329,8 @@ private:
         if (name == "datevalue")
             return date("date_trunc('day', " + asTimestamp(arg(0)) + ")");
         if (name == "timevalue")
-            return date("(TIMESTAMP '1899-12-30 00:00:00' + CAST(" + asTimestamp(arg(0)) +
+            return date("(TIMESTAMP '1899-12-30 00:00:00' + CAST(" +
+                        (arg(0).type == ServerType::Text ? arg(0).sql : asTimestamp(arg(0))) +
                         " AS time))");
         if (name == "monthname") {
             const bool abbreviate = args.size() > 1;
@@ -1241,9 +1363,9 @@ private:
             const std::string digits = args.size() > 1 ? numeric(arg(1)) : "0";
             const std::string scaled =
                 "(CAST(" + numeric(arg(0)) + " AS numeric) * power(10::numeric, " + digits + "))";
-            return number("((CASE WHEN abs(" + scaled + " - trunc(" + scaled +
+            return number("CAST((CASE WHEN abs(" + scaled + " - trunc(" + scaled +
                           ")) = 0.5 THEN 2 * round(" + scaled + " / 2) ELSE round(" + scaled +
-                          ") END) / power(10::numeric, " + digits + "))");
+                          ") END) / power(10::numeric, " + digits + ") AS double precision)");
         }
         notOnServer(std::string(e.function->name));
     }
@@ -1365,41 +1487,77 @@ private:
     }
 
     // Format(value, "format"): the named and the common formats of dates and
-    // numbers, in a fixed English locale; a format that is not a literal text,
-    // or one beyond these, is refused.
+    // numbers, in a fixed English (United States) locale; a format that is not
+    // a literal text, or one beyond these, is refused.
     Value format(const std::vector<Value>& args, const Expr& e) {
         if (args.size() > 2)
             notOnServer("Format with a first day of the week or year");
         const Value& v = args[0];
+        if (v.sql == "NULL")
+            return Value{"NULL", ServerType::Text};
         if (args.size() == 1)
-            return Value{asText(v), ServerType::Text};
+            return v.type == ServerType::Date ? generalDate(v) : Value{asText(v), ServerType::Text};
         const Expr& formatExpr = *e.operands[1];
         if (formatExpr.kind != ExprKind::Text)
             notOnServer("Format with a format that is not a literal text");
         const std::string f = formatExpr.value;
         const std::string lower = lowerAscii(f);
-        static const std::map<std::string, const char*> namedDates = {
-            {"short date", "FMMM/FMDD/YYYY"},
-            {"long date", "FMDay, FMMonth FMDD, YYYY"},
-            {"long time", "FMHH12:MI:SS AM"},
-            {"short time", "HH24:MI"},
-            {"medium time", "HH12:MI AM"}};
-        if (auto named = namedDates.find(lower); named != namedDates.end())
-            return Value{"to_char(" + asTimestamp(v) + ", " + textLiteral(named->second) + ")",
+        auto picture = [&](const char* p) {
+            return Value{"to_char(" + asTimestampOrSerial(v) + ", " + textLiteral(p) + ")",
                          ServerType::Text};
-        static const std::map<std::string, const char*> namedNumbers = {{"fixed", "0.00"},
-                                                                        {"standard", "#,##0.00"}};
-        std::string numberFormat = f;
-        if (auto named = namedNumbers.find(lower); named != namedNumbers.end())
-            numberFormat = named->second;
+        };
+        if (lower == "general date")
+            return generalDate(v);
+        static const std::map<std::string, const char*> namedDates = {
+            {"short date", "FMMM/FMDD/YYYY"}, {"long date", "FMDay, FMMonth FMDD, YYYY"},
+            {"medium date", "FMDD-Mon-YY"},   {"long time", "FMHH12:MI:SS AM"},
+            {"short time", "HH24:MI"},        {"medium time", "HH12:MI AM"}};
+        if (auto named = namedDates.find(lower); named != namedDates.end())
+            return picture(named->second);
+        const std::string n = numeric(v);
+        if (lower == "yes/no" || lower == "true/false" || lower == "on/off") {
+            const std::size_t slash = f.find('/');
+            return Value{"(CASE WHEN " + n + " <> 0 THEN " + textLiteral(f.substr(0, slash)) +
+                             " ELSE " + textLiteral(f.substr(slash + 1)) + " END)",
+                         ServerType::Text};
+        }
+        if (lower == "currency")
+            return Value{"(CASE WHEN " + n + " < 0 THEN '($' || " +
+                             numberPicture("abs(" + n + ")", "#,##0.00") + " || ')' ELSE '$' || " +
+                             numberPicture(n, "#,##0.00") + " END)",
+                         ServerType::Text};
+        if (lower == "percent")
+            return Value{numberPicture("(" + n + ") * 100", "0.00") + " || '%'", ServerType::Text};
+        if (lower == "scientific" || lower == "0.00e+00")
+            return Value{"upper(btrim(to_char(" + n + ", '9.99EEEE')))", ServerType::Text};
+        std::string numberFormat = lower == "fixed" ? "0.00" : lower == "standard" ? "#,##0.00" : f;
+        const bool percent = !numberFormat.empty() && numberFormat.back() == '%';
+        if (percent)
+            numberFormat.pop_back();
         if (!numberFormat.empty() && numberFormat.find_first_not_of("0#,.") == std::string::npos)
-            return Value{numberPicture(v, numberFormat), ServerType::Text};
-        return Value{"to_char(" + asTimestamp(v) + ", " + textLiteral(datePicture(f)) + ")",
+            return Value{percent ? numberPicture("(" + n + ") * 100", numberFormat) + " || '%'"
+                                 : numberPicture(n, numberFormat),
+                         ServerType::Text};
+        if (f.find(';') != std::string::npos)
+            notOnServer("Format with sections (" + excerpt(f) + ")");
+        return picture(datePicture(f).c_str());
+    }
+
+    // Access's General Date: the short date, and the long time when the
+    // time is not midnight (a time alone, on 1899-12-30, shows as the time).
+    static Value generalDate(const Value& v) {
+        const std::string t = asTimestampOrSerial(v);
+        return Value{"(CASE WHEN CAST(" + t + " AS date) = DATE '1899-12-30' THEN to_char(" + t +
+                         ", 'FMHH12:MI:SS AM') WHEN CAST(" + t +
+                         " AS time) = TIME '00:00' THEN "
+                         "to_char(" +
+                         t + ", 'FMMM/FMDD/YYYY') ELSE to_char(" + t +
+                         ", 'FMMM/FMDD/YYYY FMHH12:MI:SS AM') END)",
                      ServerType::Text};
     }
 
     // "#,##0.00" as to_char's picture of the number.
-    static std::string numberPicture(const Value& v, const std::string& f) {
+    static std::string numberPicture(const std::string& n, const std::string& f) {
         const std::size_t point = f.find('.');
         const std::string whole = f.substr(0, point);
         const std::string fraction = point == std::string::npos ? "" : f.substr(point + 1);
@@ -1416,7 +1574,7 @@ private:
         }
         if (!fraction.empty())
             picture += "." + std::string(fraction.size(), '0');
-        return "btrim(to_char(" + numeric(v) + ", " + textLiteral("FM" + picture) + "))";
+        return "btrim(to_char(" + n + ", " + textLiteral("FM" + picture) + "))";
     }
 
     // Access date placeholders as to_char's; anything else is text, quoted.
@@ -1424,6 +1582,7 @@ private:
         std::string out;
         std::string literal;
         bool afterHour = false; // m right after an hour is the minute, as in Access
+        const bool twelveHour = lowerAscii(f).find("am/pm") != std::string::npos;
         auto emit = [&](const char* picture) {
             if (!literal.empty())
                 out += "\"" + literal + "\"";
@@ -1447,8 +1606,12 @@ private:
             } else if (c == 'd') {
                 emit(n >= 4 ? "FMDay" : n == 3 ? "Dy" : n == 2 ? "DD" : "FMDD");
             } else if (c == 'h') {
-                emit(n == 2 ? "HH24" : "FMHH24");
+                emit(twelveHour ? (n == 2 ? "HH12" : "FMHH12") : (n == 2 ? "HH24" : "FMHH24"));
                 hour = true;
+            } else if (c == 'a' && lowerAscii(f.substr(i, 5)) == "am/pm") {
+                emit(f[i] == 'A' ? "AM" : "am");
+                i += 5;
+                continue;
             } else if (c == 'n') {
                 emit(n == 2 ? "MI" : "FMMI");
             } else if (c == 's') {
@@ -1481,6 +1644,9 @@ private:
     const Scope* scope_ = nullptr;
     std::map<std::size_t, int> parameterNumbers_; // offset of a ? -> its $n
     std::map<const TableRef*, std::string> subquerySql_;
+    std::set<std::string> collatedColumns_; // "source.column" grouped COLLATE nocase
+    bool inGroupBy_ = false;
+    int aggregateDepth_ = 0;
     int subqueries_ = 0;
     bool usesNoCase_ = false;
     bool usesYesNo_ = false;

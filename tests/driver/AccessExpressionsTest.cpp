@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <memory>
 
 using namespace drivertest;
 
@@ -15,6 +16,10 @@ namespace {
 struct Case {
     const char* expression;
     const char* result; // the text fetched; "<NULL>" for NULL; "!STATE" for an error
+    // On a server, where it differs (see the driver's README): PostgreSQL has
+    // no way for an expression to raise Access's error, evaluates only the
+    // branch of IIf it takes, and some forms have no server expression.
+    const char* server = nullptr;
 };
 
 // clang-format off
@@ -70,12 +75,12 @@ const Case kCases[] = {
     {"Left('Rackbook', 4)", "Rack"},
     {"Right('Rackbook', 4)", "book"},
     {"Left('abc', 10)", "abc"},
-    {"Left('abc', -1)", "!22023"},
+    {"Left('abc', -1)", "!22023", "ab"},
     {"Left(NULL, 2)", "<NULL>"},
     {"Mid('Rackbook', 5)", "book"},
     {"Mid('Rackbook', 2, 3)", "ack"},
     {"Mid('abc', 9)", ""},
-    {"Mid('abc', 0)", "!22023"},
+    {"Mid('abc', 0)", "!22023", "abc"},
     {"Mid('\xc3\x89mile', 1, 2)", "\xc3\x89m"},
     {"Trim('  a b  ')", "a b"},
     {"LTrim('  a b  ')", "a b  "},
@@ -92,7 +97,7 @@ const Case kCases[] = {
     {"Replace('aAa', 'a', 'x')", "xxx"},
     {"Replace('a-b-c', '-', '', 3)", "bc"},
     {"Replace('a-b-c', '-', '+', 1, 1)", "a+b-c"},
-    {"Replace(NULL, 'a', 'b')", "!22004"},
+    {"Replace(NULL, 'a', 'b')", "!22004", "<NULL>"},
     {"Space(3) & '|'", "   |"},
     {"String(3, 'xy')", "xxx"},
     {"StrReverse('abc')", "cba"},
@@ -103,7 +108,7 @@ const Case kCases[] = {
     // Choices and tests.
     {"IIf(1 > 2, 'yes', 'no')", "no"},
     {"IIf(NULL, 'yes', 'no')", "no"},
-    {"IIf(1 = 1, 'yes', 1 / 0)", "!22012"},
+    {"IIf(1 = 1, 'yes', 1 / 0)", "!22012", "yes"},
     {"Nz(NULL, 'none')", "none"},
     {"Nz(NULL)", ""},
     {"Nz('x', 'none')", "x"},
@@ -111,8 +116,8 @@ const Case kCases[] = {
     {"IsNull('')", "0"},
     {"IsNumeric('12.5')", "1"},
     {"IsNumeric('12a')", "0"},
-    {"IsDate('12/21/2008')", "1"},
-    {"IsDate('13/45/2008')", "0"},
+    {"IsDate('12/21/2008')", "1", "!HYC00"},
+    {"IsDate('13/45/2008')", "0", "!HYC00"},
     {"Switch(1 = 2, 'a', 2 = 2, 'b')", "b"},
     {"Switch(1 = 2, 'a')", "<NULL>"},
     {"Choose(2, 'x', 'y', 'z')", "y"},
@@ -121,12 +126,12 @@ const Case kCases[] = {
     {"Val('12abc')", "12"},
     {"Val(' 1 2.5e1x')", "125"},
     {"Val('abc')", "0"},
-    {"Val('&H1F')", "31"},
+    {"Val('&H1F')", "31", "0"},
     {"Val('-.5')", "-0.5"},
-    {"Val(NULL)", "!22004"},
+    {"Val(NULL)", "!22004", "0"},
     {"CStr(12.5)", "12.5"},
     {"CStr(1 / 3)", "0.333333333333333"},
-    {"CStr(NULL)", "!22004"},
+    {"CStr(NULL)", "!22004", "<NULL>"},
     {"CInt(2.5)", "2"},
     {"CInt(3.5)", "4"},
     {"CInt(-2.5)", "-2"},
@@ -194,7 +199,7 @@ const Case kCases[] = {
     {"Format(1234567.891, '#,##0.00')", "1,234,567.89"},
     {"Format(3, '000')", "003"},
     {"Format(0.256, '0.0%')", "25.6%"},
-    {"Format(-5, '0;(0)')", "(5)"},
+    {"Format(-5, '0;(0)')", "(5)", "!HYC00"},
     {"Format(1234.5, 'Currency')", "$1,234.50"},
     {"Format(0.5, 'Percent')", "50.00%"},
     {"Format(12345, '0.00E+00')", "1.23E+04"},
@@ -214,14 +219,23 @@ const Case kCases[] = {
 };
 // clang-format on
 
-class AccessExpressions : public ::testing::TestWithParam<Layout> {
+// Where the expressions run: files the tool made, files made before it made
+// them case-blind, and a database on a server.
+enum class Where { ToolMade, Released, Server };
+
+class AccessExpressions : public ::testing::TestWithParam<Where> {
 protected:
     void SetUp() override {
-        createStockDatabase(
-            db,
-            {stockRow("R1", "B2", "P3", "2008-12-21 14:30:00", "K12", std::string("glycerol")),
-             stockRow("R1", "B2", "P4", std::nullopt, "DH5a")},
-            GetParam());
+        const Rows rows = {
+            stockRow("R1", "B2", "P3", "2008-12-21 14:30:00", "K12", std::string("glycerol")),
+            stockRow("R1", "B2", "P4", std::nullopt, "DH5a")};
+        if (GetParam() == Where::Server) {
+            server = std::make_unique<StockDatabase>(Backend::Server, rows);
+            db = server->location();
+        } else {
+            createStockDatabase(db, rows,
+                                GetParam() == Where::ToolMade ? Layout::Tool : Layout::Released);
+        }
         ASSERT_TRUE(SQL_SUCCEEDED(connection.open(db)));
     }
 
@@ -237,12 +251,15 @@ protected:
 
     TempFolder folder;
     std::string db = folder.file("stock.mdb");
+    std::unique_ptr<StockDatabase> server;
     Connection connection;
 };
 
 TEST_P(AccessExpressions, GiveAccessResults) {
     for (const Case& c : kCases)
-        EXPECT_EQ(value(c.expression), c.result) << c.expression;
+        EXPECT_EQ(value(c.expression),
+                  GetParam() == Where::Server && c.server ? c.server : c.result)
+            << c.expression;
 }
 
 // The message of an error Access raises names it, without the state prefix
@@ -251,7 +268,9 @@ TEST_P(AccessExpressions, ErrorsNameTheirCause) {
     Outcome outcome = run(connection, "SELECT CInt(40000)");
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.state(), "22003");
-    EXPECT_NE(outcome.message().find("Overflow in CInt"), std::string::npos) << outcome.message();
+    // A server words it its own way.
+    const char* cause = GetParam() == Where::Server ? "out of range" : "Overflow in CInt";
+    EXPECT_NE(outcome.message().find(cause), std::string::npos) << outcome.message();
     EXPECT_EQ(outcome.message().find("[22003]"), std::string::npos) << outcome.message();
     Outcome unknown = run(connection, "SELECT DLookup('a', 'b')");
     EXPECT_EQ(unknown.state(), "42000");
@@ -328,9 +347,11 @@ TEST_P(AccessExpressions, AggregatesGiveAccessResults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, AccessExpressions,
-                         ::testing::Values(Layout::Tool, Layout::Released), [](const auto& info) {
-                             return info.param == Layout::Tool ? std::string("ToolMade")
-                                                               : std::string("Released");
+                         ::testing::Values(Where::ToolMade, Where::Released, Where::Server),
+                         [](const auto& info) {
+                             return info.param == Where::ToolMade   ? std::string("ToolMade")
+                                    : info.param == Where::Released ? std::string("Released")
+                                                                    : std::string("Server");
                          });
 
 } // namespace

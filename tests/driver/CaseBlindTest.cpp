@@ -1,5 +1,6 @@
 // Text compared without regard to case, as Access compares it, on files made
-// by the tool and on files of the released layout: every comparison form for
+// by the tool and on files of the released layout, on a server database made
+// by the tool and on one whose table a lab made by hand: every comparison form for
 // a table of case pairs, the order and grouping of texts, the key that
 // refuses a case variant, the indexes that serve the case-blind statements,
 // and the plain sqlite3 shell on a file the driver wrote.
@@ -9,16 +10,26 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 using namespace drivertest;
 using Strings = std::vector<std::string>;
 
 namespace {
 
-class CaseBlind : public ::testing::TestWithParam<Layout> {
+enum class Where { ToolMade, Released, Server, PlainServer };
+
+class CaseBlind : public ::testing::TestWithParam<Where> {
 protected:
     void make(const Rows& rows) {
-        createStockDatabase(db, rows, GetParam());
+        if (GetParam() == Where::Server || GetParam() == Where::PlainServer) {
+            server = std::make_unique<StockDatabase>(Backend::Server, rows,
+                                                     GetParam() == Where::PlainServer);
+            db = server->location();
+        } else {
+            createStockDatabase(db, rows,
+                                GetParam() == Where::ToolMade ? Layout::Tool : Layout::Released);
+        }
         ASSERT_TRUE(SQL_SUCCEEDED(connection.open(db)));
     }
 
@@ -30,6 +41,7 @@ protected:
 
     TempFolder folder;
     std::string db = folder.file("stock.mdb");
+    std::unique_ptr<StockDatabase> server;
     Connection connection;
 };
 
@@ -112,7 +124,7 @@ TEST_P(CaseBlind, OrderDistinctGroupMinAndMaxIgnoreCase) {
 
     Outcome grouped = run(connection, "SELECT UCase(Strain), Count(*) FROM StockTable GROUP BY "
                                       "Strain ORDER BY Strain");
-    ASSERT_TRUE(grouped.ok()) << grouped.message();
+    ASSERT_TRUE(grouped.ok()) << grouped.state() << " " << grouped.message();
     EXPECT_EQ(grouped.rows, (Rows{{"APPLE", "1"}, {"BANANA", "2"}, {"CHERRY", "1"}, {"K12", "2"}}));
 
     EXPECT_EQ(column("SELECT MIN(Strain) FROM StockTable"), Strings{"apple"});
@@ -142,10 +154,20 @@ TEST_P(CaseBlind, OccupancyQueryFindsThePlaceInAnyCase) {
     EXPECT_EQ(run(connection, "DELETE FROM StockTable WHERE Index_ID='r1_B2_p3'").rowCount, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, CaseBlind, ::testing::Values(Layout::Tool, Layout::Released),
+INSTANTIATE_TEST_SUITE_P(Layouts, CaseBlind,
+                         ::testing::Values(Where::ToolMade, Where::Released, Where::Server,
+                                           Where::PlainServer),
                          [](const auto& info) {
-                             return info.param == Layout::Tool ? std::string("ToolMade")
-                                                               : std::string("Released");
+                             switch (info.param) {
+                             case Where::ToolMade:
+                                 return std::string("ToolMade");
+                             case Where::Released:
+                                 return std::string("Released");
+                             case Where::Server:
+                                 return std::string("Server");
+                             default:
+                                 return std::string("PlainServer");
+                             }
                          });
 
 class CaseBlindFile : public ::testing::Test {

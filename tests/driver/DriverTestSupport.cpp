@@ -201,19 +201,31 @@ std::string serverLiteral(const Cell& cell) {
 
 } // namespace
 
-StockDatabase::StockDatabase(Backend backend, const Rows& rows) : backend_(backend) {
+StockDatabase::StockDatabase(Backend backend, const Rows& rows, bool plainServerTable)
+    : backend_(backend) {
     if (backend == Backend::File) {
         folder_ = std::make_unique<TempFolder>();
         location_ = folder_->file("stock.mdb");
         createStockDatabase(location_, rows, Layout::Tool);
         return;
     }
-    // The tool's own table on the server, without its dummy item.
     server_ = std::make_unique<pgtest::TestDatabase>();
     location_ = server_->uri();
-    if (runProgram({RACKBOOK_DB_BINARY, "create", location_}) != 0)
-        throw std::runtime_error("rackbook-db create " + location_ + " failed");
-    std::string sql = "DELETE FROM \"StockTable\";";
+    std::string sql;
+    if (plainServerTable) {
+        sql = "CREATE COLLATION nocase "
+              "(provider = icu, locale = 'und-u-ks-level2', deterministic = false); "
+              "CREATE TABLE \"StockTable\" (\"Index_ID\" varchar(255) PRIMARY KEY, ";
+        for (const std::string& column : stockColumns())
+            if (column != "Index_ID")
+                sql += "\"" + column + "\" " + (column == "Dates_ID" ? "timestamp(0)" : "varchar") +
+                       (column == "Comments" ? ");" : ", ");
+    } else {
+        // The tool's own table on the server, without its dummy item.
+        if (runProgram({RACKBOOK_DB_BINARY, "create", location_}) != 0)
+            throw std::runtime_error("rackbook-db create " + location_ + " failed");
+        sql = "DELETE FROM \"StockTable\";";
+    }
     for (const Row& row : rows) {
         sql += "INSERT INTO \"StockTable\" VALUES (";
         for (size_t i = 0; i < row.size(); ++i)

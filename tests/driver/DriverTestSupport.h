@@ -84,7 +84,10 @@ inline void PrintTo(Backend backend, std::ostream* out) {
 // quotes").
 class StockDatabase {
 public:
-    StockDatabase(Backend backend, const Rows& rows);
+    // `plainServerTable`: on a server, the table as a lab would make it by
+    // hand, with texts of the default collation (not case-blind), though the
+    // database has the case-blind collation.
+    StockDatabase(Backend backend, const Rows& rows, bool plainServerTable = false);
     ~StockDatabase();
     StockDatabase(const StockDatabase&) = delete;
     StockDatabase& operator=(const StockDatabase&) = delete;

@@ -130,10 +130,10 @@ TEST_F(ExactNumbers, ListedAmongTheTypes) {
             listed.push_back({name, size, indicator == SQL_NULL_DATA ? "<NULL>" : params});
         }
     }
-    EXPECT_EQ(listed, (std::vector<std::vector<std::string>>{
-                          {"CURRENCY", "15", "<NULL>"},
-                          {"NUMERIC", "15", "precision,scale"},
-                          {"DECIMAL", "15", "precision,scale"}}));
+    EXPECT_EQ(listed,
+              (std::vector<std::vector<std::string>>{{"CURRENCY", "15", "<NULL>"},
+                                                     {"NUMERIC", "15", "precision,scale"},
+                                                     {"DECIMAL", "15", "precision,scale"}}));
 }
 
 TEST_F(ExactNumbers, FetchedAsSqlNumeric) {

@@ -367,6 +367,50 @@ TEST_F(ServerDatabase, ParametersTopAndAccessFormsReachTheServer) {
     EXPECT_EQ(removed.rowCount, 2);
 }
 
+// CURRENCY and DECIMAL made through the driver are numeric on a server:
+// exact through insert, sums, arithmetic and comparison, read with their scale
+// and described with their precision and scale.
+TEST_F(ServerDatabase, ExactNumbersStayExact) {
+    ASSERT_TRUE(run(connection, "CREATE TABLE Prices (Item TEXT(20) PRIMARY KEY, Price CURRENCY, "
+                                "Amount DECIMAL(10,2))")
+                    .ok());
+    std::string values;
+    for (int i = 0; i < 10; ++i)
+        values += (i ? ", ('i" : "('i") + std::to_string(i) + "', 0.1, 0.1)";
+    ASSERT_TRUE(run(connection, "INSERT INTO Prices (Item, Price, Amount) VALUES " + values).ok());
+    EXPECT_EQ(keys("SELECT Sum(Price) = 1 FROM Prices"), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(keys("SELECT Count(*) FROM Prices WHERE Price * 3 = 0.3 AND Amount + 0.2 = 0.3"),
+              (std::vector<std::string>{"10"}));
+    EXPECT_EQ(keys("SELECT Avg(Price) FROM Prices"), (std::vector<std::string>{"0.1"}));
+    Outcome texts = run(connection, "SELECT Price, Amount FROM Prices WHERE Item = 'I0'");
+    ASSERT_TRUE(texts.ok()) << texts.message();
+    EXPECT_EQ(texts.rows, (Rows{{"0.1000", "0.10"}}));
+    EXPECT_EQ(run(connection, "INSERT INTO Prices (Item, Amount) VALUES ('x', 123456789)").state(),
+              "22003");
+
+    Statement statement(connection);
+    ASSERT_TRUE(SQL_SUCCEEDED(statement.execute("SELECT Price, Amount FROM Prices")));
+    const std::pair<SQLULEN, SQLSMALLINT> expected[] = {{19, 4}, {10, 2}};
+    for (SQLUSMALLINT c = 1; c <= 2; ++c) {
+        SQLSMALLINT type = 0, scale = 0;
+        SQLULEN size = 0;
+        ASSERT_EQ(SQLDescribeCol(statement.handle(), c, nullptr, 0, nullptr, &type, &size, &scale,
+                                 nullptr),
+                  SQL_SUCCESS);
+        EXPECT_EQ(type, SQL_DECIMAL) << c;
+        EXPECT_EQ(size, expected[c - 1].first) << c;
+        EXPECT_EQ(scale, expected[c - 1].second) << c;
+    }
+    ASSERT_EQ(SQLFetch(statement.handle()), SQL_SUCCESS);
+    SQL_NUMERIC_STRUCT numeric{};
+    SQLLEN indicator = 0;
+    ASSERT_EQ(
+        SQLGetData(statement.handle(), 1, SQL_C_NUMERIC, &numeric, sizeof numeric, &indicator),
+        SQL_SUCCESS);
+    EXPECT_EQ(numeric.scale, 4);
+    EXPECT_EQ(numeric.val[0] | (numeric.val[1] << 8), 1000); // 0.1000
+}
+
 TEST_F(ServerDatabase, AConnectionLostLaterIsACommunicationFailure) {
     ASSERT_EQ(keys("SELECT count(*) FROM StockTable"), (std::vector<std::string>{"3"}));
     db.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
