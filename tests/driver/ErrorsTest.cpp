@@ -54,7 +54,10 @@ const RefusedCase kRefusedCases[] = {
     RefusedCase{"INSERT INTO StockTable (Rack) VALUES ('7')", "23000", "Index_ID"},
     RefusedCase{"DELETE FROM StockTable WHERE Index_ID='1_A_1'; DELETE FROM StockTable", "42000",
                 "one statement"},
-    RefusedCase{"SELECT * FROM StockTable; DROP TABLE StockTable", "42000", "one statement"}};
+    RefusedCase{"SELECT * FROM StockTable; DROP TABLE StockTable", "42000", "one statement"},
+    // Keys are compared without regard to case: one place, one record.
+    RefusedCase{"INSERT INTO StockTable (Index_ID, Rack) VALUES ('1_a_1', '7')", "23000",
+                "Index_ID"}};
 
 INSTANTIATE_TEST_SUITE_P(Driver, Refusals,
                          ::testing::Combine(::testing::ValuesIn(allBackends()),
