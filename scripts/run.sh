@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and starts it on DATABASE (or
 # on a freshly made sample database when none is given), in the database's
-# folder.
+# folder; a database on a PostgreSQL server (a postgresql:// or postgres://
+# URI) is opened from the project's folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -16,12 +17,23 @@ if [[ -z $database ]]; then
         build/tools/rackbook-db demo "$database" --records 200 --seed 1
     fi
 fi
-database=$(realpath "$database")
-folder=$(dirname "$database")
+case $database in
+postgresql://* | postgres://*)
+    folder=$root
+    # The URI as the program shows it: without its password.
+    shown=$(sed -E -e 's#^(postgres(ql)?://[^@/]*):[^@/]*@#\1:***@#' \
+        -e 's#([?&]password=)[^&]*#\1***#' <<<"$database")
+    ;;
+*)
+    database=$(realpath "$database")
+    folder=$(dirname "$database")
+    shown=$database
+    ;;
+esac
 # The window icon is looked up as ./images/rackbook.ico in the working folder.
 [[ -e $folder/images ]] || ln -s "$root/images" "$folder/images"
 
 export ODBCSYSINI=$root/build/odbc
-echo "Database: $database"
+echo "Database: $shown"
 cd "$folder"
 exec "$root/build/src/rackbook" "$database"

@@ -1,6 +1,6 @@
 // Opening a database: by the file chooser, a typed path or Re-open.  Every
-// open backs the file up and then runs the loading steps in a fixed order,
-// each whatever the one before it reported.
+// open backs the file up (a database on a server excepted) and then runs the
+// loading steps in a fixed order, each whatever the one before it reported.
 #include "file/OpenDatabase.h"
 
 #include "app/ApplicationState.h"
@@ -9,6 +9,7 @@
 #include "db/Selectors.h"
 #include "edit/EditRow.h"
 #include "file/Backup.h"
+#include "file/ServerAddress.h"
 #include "widgets/MyTable.h"
 #include "widgets/SingleInput.h"
 
@@ -41,15 +42,20 @@ void choose_database() {
 namespace {
 
 void loadDatabase(const std::string& path) {
-    // The path as it names the file here: its '/' separators are kept.
-    std::cout << path << std::endl;
+    // The path as it names the file here: its '/' separators are kept. A
+    // server's URI is shown without its password.
+    std::cout << withoutPassword(path) << std::endl;
     // Text typed into a cell of the earlier database's record and not yet
     // committed must not land in the new one.
     appState.editTable->cancelEdit();
 
-    const std::string failure = makeBackup(path);
-    if (!failure.empty())
-        std::cerr << "Backup of the database failed: " << failure << std::endl;
+    // A database on a server is no file: nothing to copy (its server keeps
+    // its backups: pg_dump).
+    if (!isServerAddress(path)) {
+        const std::string failure = makeBackup(path);
+        if (!failure.empty())
+            std::cerr << "Backup of the database failed: " << failure << std::endl;
+    }
 
     set_column_names(path);
     set_selector_labels();
