@@ -58,6 +58,35 @@ TEST_F(CommandLine, AnyTextIsTakenAsTheDatabase) {
         << program.standardOutput();
 }
 
+// A server's URI with a password, given on the command line, opens its
+// database; the password is shown nowhere and nothing is copied.
+TEST_F(CommandLine, AServerAddressOpensItsDatabase) {
+    const pgtest::TestDatabase server;
+    makeDemoAt(server.uri(), 40, 3);
+    server.exec(std::string("GRANT ALL ON \"StockTable\" TO ") + pgtest::kPasswordRole);
+    const Table table = readTable(server.uri());
+    ASSERT_EQ(table.records.size(), 40u);
+    ProgramRun program(RACKBOOK_BINARY, folder,
+                       {passwordUri(server, pgtest::kPasswordRolePassword)});
+    const std::string main = desktop::waitForWindowTitled("^Rackbook, ver 1\\.12", 20);
+    ASSERT_FALSE(main.empty());
+    ASSERT_TRUE(desktop::waitFor(
+        [&] {
+            const std::vector<std::string> s = program.statements();
+            return !s.empty() && s.back().rfind("SELECT * from StockTable WHERE", 0) == 0 &&
+                   program.idle();
+        },
+        15))
+        << "nothing was listed";
+    EXPECT_EQ(program.outputLines(), std::vector<std::string>{passwordUri(server, "***")});
+    EXPECT_GE(waitForShownRows(main, "opened", kRowsThatFit, true), kRowsThatFit);
+    clickAt(main, kExit);
+    EXPECT_EQ(program.waitForExit(10), 0);
+    EXPECT_EQ(program.standardError(), "");
+    EXPECT_EQ(folderEntries(folder),
+              (std::vector<std::string>{"images", "stderr.txt", "stdout.txt", "trace.log"}));
+}
+
 TEST_F(CommandLine, WithoutADatabaseNothingOpens) {
     ProgramRun program(RACKBOOK_BINARY, folder, {"-geometry", "1139x736+5+5"});
     const std::string main = desktop::waitForWindowTitled("^Rackbook, ver 1\\.12", 20);

@@ -2,8 +2,12 @@
 // real X events: open a demo database by typing its path, browse with a
 // selector, sort, load a record, change it, add one, delete one, meet an
 // alert and leave.  What the program did is read back from what a user or an
-// administrator can see: screenshots, standard output, the database file
-// (through the database tool) and the driver's statement log.
+// administrator can see: screenshots, standard output, the database (through
+// the database tool) and the driver's statement log.
+//
+// The session runs on a file and on a database of the tests' PostgreSQL
+// server, typed as its URI with a password in it: the same statements and
+// the same outcome, the password never shown and nothing copied.
 //
 // Screenshots of every step land in the build folder (screenshots/<test>/).
 #include "Session.h"
@@ -13,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,22 +27,53 @@ namespace {
 using namespace session;
 using desktop::Picture;
 
-class FirstSession : public SessionTest {
+enum class Where { File, Server };
+
+class FirstSession : public SessionTest, public ::testing::WithParamInterface<Where> {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
-        database = makeDemo("stock.mdb", 60, 7);
-        original = readWholeFile(database);
+        if (GetParam() == Where::File) {
+            database = makeDemo("stock.mdb", 60, 7);
+            typed = database;
+            shown = database;
+            original = readWholeFile(database);
+        } else {
+            // The tool makes the table as the administrator; the program
+            // logs in as a user with a password.
+            server = std::make_unique<pgtest::TestDatabase>();
+            database = server->uri();
+            makeDemoAt(database, 60, 7);
+            server->exec(std::string("GRANT ALL ON \"StockTable\" TO ") + pgtest::kPasswordRole);
+            typed = passwordUri(*server, pgtest::kPasswordRolePassword);
+            shown = passwordUri(*server, "***");
+        }
         before = readTable(database);
         ASSERT_EQ(before.records.size(), 60u);
     }
 
-    std::string database;
+    // What an open leaves in the program's folder: a copy of a file, nothing
+    // at all for a server.
+    void expectBackup() {
+        if (GetParam() == Where::File) {
+            EXPECT_EQ(readWholeFile(folder + "/backup/stock.mdb"), original)
+                << "the backup is not a copy of the database";
+            return;
+        }
+        const std::vector<std::string> programsOwn = {"images", "stderr.txt", "stdout.txt",
+                                                      "trace.log"};
+        EXPECT_EQ(folderEntries(folder), programsOwn) << "an open of a server copied something";
+    }
+
+    std::unique_ptr<pgtest::TestDatabase> server;
+    std::string database; // where the tool reads and writes it
+    std::string typed;    // what the user types into "Path:"
+    std::string shown;    // the program's line for it on standard output
     std::string original;
     Table before;
 };
 
-TEST_F(FirstSession, OpenBrowseEditAddDeleteAndLeave) {
+TEST_P(FirstSession, OpenBrowseEditAddDeleteAndLeave) {
     ProgramRun program(RACKBOOK_BINARY, folder);
     const std::string main =
         desktop::waitForWindowTitled("^Rackbook, ver 1\\.12 /14\\.12\\.2008$", 20);
@@ -67,7 +103,7 @@ TEST_F(FirstSession, OpenBrowseEditAddDeleteAndLeave) {
     // Type the path into "Path:" and leave the field with Tab: the database
     // opens, is backed up and listed in full.
     clickAt(main, kPathField);
-    desktop::type(database);
+    desktop::type(typed);
     desktop::keys("Tab");
     ASSERT_TRUE(waitForStatements(program, 1));
     ASSERT_TRUE(desktop::waitFor(
@@ -78,10 +114,9 @@ TEST_F(FirstSession, OpenBrowseEditAddDeleteAndLeave) {
         15))
         << "no full listing after leaving the Path field; statements:\n"
         << joined(program.statements(), "\n");
-    expectedOutput.push_back(database);
+    expectedOutput.push_back(shown);
     EXPECT_EQ(program.outputLines(), expectedOutput);
-    EXPECT_EQ(readWholeFile(folder + "/backup/stock.mdb"), original)
-        << "the backup is not a copy of the database";
+    expectBackup();
     EXPECT_GE(waitForShownRows(main, "opened", kRowsThatFit, true), kRowsThatFit);
 
     step("re-open");
@@ -94,7 +129,7 @@ TEST_F(FirstSession, OpenBrowseEditAddDeleteAndLeave) {
             return s.size() >= 2 * openedStatements && s.back() == listAll && program.idle();
         },
         15));
-    expectedOutput.push_back(database);
+    expectedOutput.push_back(shown);
     EXPECT_EQ(program.outputLines(), expectedOutput);
     EXPECT_EQ(program.statements().size(), 2 * openedStatements)
         << "Re-open runs the statements of an open once more";
@@ -300,6 +335,16 @@ TEST_F(FirstSession, OpenBrowseEditAddDeleteAndLeave) {
     EXPECT_EQ(program.waitForExit(10), 0);
     EXPECT_EQ(program.outputLines(), expectedOutput);
     EXPECT_EQ(program.standardError(), "");
+    expectBackup();
+    if (GetParam() == Where::Server) {
+        EXPECT_EQ(readWholeFile(folder + "/trace.log").find(pgtest::kPasswordRolePassword),
+                  std::string::npos);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Where, FirstSession, ::testing::Values(Where::File, Where::Server),
+                         [](const ::testing::TestParamInfo<Where>& info) {
+                             return info.param == Where::File ? "OnAFile" : "OnAServer";
+                         });
 
 } // namespace

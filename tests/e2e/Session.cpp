@@ -167,6 +167,21 @@ std::string insertStatement(const Table& table, const std::vector<std::string>& 
            joined(values, ", ") + ");";
 }
 
+std::string passwordUri(const pgtest::TestDatabase& database, const std::string& password) {
+    const pgtest::ServerAddress& server = pgtest::server();
+    return std::string("postgresql://") + pgtest::kPasswordRole + ":" + password + "@/" +
+           database.name() + "?host=" + server.folder + "&port=" + std::to_string(server.port);
+}
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::vector<std::string> progressLines() {
     std::vector<std::string> lines;
     for (int i = 1; i <= 9; ++i)
@@ -210,11 +225,15 @@ void SessionTest::TearDown() {
 
 std::string SessionTest::makeDemo(const std::string& name, int records, int seed) {
     const std::string path = folder + "/" + name;
-    const std::string demo = std::string(RACKBOOK_DB_BINARY) + " demo '" + path + "' --records " +
-                             std::to_string(records) + " --seed " + std::to_string(seed) +
-                             " >/dev/null";
-    EXPECT_EQ(std::system(demo.c_str()), 0);
+    makeDemoAt(path, records, seed);
     return path;
+}
+
+void SessionTest::makeDemoAt(const std::string& database, int records, int seed) {
+    const std::string demo = std::string(RACKBOOK_DB_BINARY) + " demo '" + database +
+                             "' --records " + std::to_string(records) + " --seed " +
+                             std::to_string(seed) + " >/dev/null";
+    EXPECT_EQ(std::system(demo.c_str()), 0) << demo;
 }
 
 std::string SessionTest::shoot(const std::string& window, const std::string& name) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Desktop.h"
+#include "PgServer.h"
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,13 @@ std::string updateStatement(const Table& table, const std::vector<std::string>& 
                             const std::string& oldKey);
 std::string insertStatement(const Table& table, const std::vector<std::string>& record);
 
+// The URI of a database on the tests' server as the role with a password
+// logs in with `password` in it (the program is shown it with "***").
+std::string passwordUri(const pgtest::TestDatabase& database, const std::string& password);
+
+// Names in a folder, sorted.
+std::vector<std::string> folderEntries(const std::string& folder);
+
 // "update 01" ... "update 09".
 std::vector<std::string> progressLines();
 void append(std::vector<std::string>& to, const std::vector<std::string>& lines);
@@ -79,6 +87,8 @@ protected:
 
     // Makes <folder>/<name> with `rackbook-db demo`; returns its path.
     std::string makeDemo(const std::string& name, int records, int seed);
+    // Makes the demo table in the database a file path or a URI names.
+    void makeDemoAt(const std::string& database, int records, int seed);
 
     // Saves a screenshot of `window` as NN-<name>.png; returns its path.
     std::string shoot(const std::string& window, const std::string& name);
