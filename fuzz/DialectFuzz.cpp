@@ -1,6 +1,6 @@
-// libFuzzer target for the Access dialect translator (parser and SQLite
-// emitter). Besides the sanitizers' findings it stops on any broken promise
-// of translateAccessSql:
+// libFuzzer target for the Access dialect translator (parser, SQLite emitter
+// and PostgreSQL emitter). Besides the sanitizers' findings it stops on any
+// broken promise of translateAccessSql:
 //  - a refusal carries 42000, 22007 or HYC00, a message of well-formed UTF-8
 //    without control characters, and no SQL;
 //  - a translation holds no NUL, and outside its 'texts' and "names" no ';'
@@ -10,12 +10,21 @@
 //    and there is a first statement;
 //  - it says whether it calls mdb_* functions, and it does so exactly then;
 //  - translating the same text again gives the same result.
+// and of translateAccessSqlForPostgres, against the names of a server's
+// StockTable:
+//  - a refusal carries 42000, 22007, HYC00, 22023, 22025 or 54001 (too
+//    complex), a readable message and no SQL;
+//  - a translation holds no NUL, no ';' and no comment opener outside its
+//    'texts' and "names", and numbers as many parameters as the input has;
+//  - translating the same text again gives the same result.
 #include "AccessDialect.h"
 #include "AccessFunctionCatalog.h"
+#include "PostgresDialect.h"
 #include "SqliteEmitter.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstdint>
@@ -191,10 +200,96 @@ void checkWithSqlite(std::string_view input, const std::string& sql) {
     }
 }
 
+// The names of a server's StockTable as the driver reads them: text columns
+// with and without the case-blind collation, a date, a number, a Yes/No.
+const mdblite::ServerNames& serverNames() {
+    static const mdblite::ServerNames names = [] {
+        using mdblite::ServerType;
+        mdblite::ServerTable table;
+        table.name = "StockTable";
+        const struct {
+            const char* name;
+            ServerType type;
+            bool caseBlind;
+            bool yesNo;
+        } columns[] = {
+            {"Index_ID", ServerType::Text, true, false},
+            {"Rack", ServerType::Text, true, false},
+            {"Box", ServerType::Text, false, false},
+            {"Position", ServerType::Text, true, false},
+            {"Strain", ServerType::Text, true, false},
+            {"Dates_ID", ServerType::Date, false, false},
+            {"Comments", ServerType::Text, true, false},
+            {"Price", ServerType::Number, false, false},
+            {"Done", ServerType::Number, false, true},
+        };
+        for (const auto& column : columns)
+            table.columns.push_back({column.name, column.type, column.caseBlind, column.yesNo});
+        mdblite::ServerNames made;
+        made.tables.push_back(table);
+        made.hasNoCaseCollation = true;
+        return made;
+    }();
+    return names;
+}
+
+// Parameter markers $1, $2, ... outside quotes: the greatest number used.
+int greatestParameter(const std::string& sql) {
+    char quote = 0;
+    int greatest = 0;
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '$' && i + 1 < sql.size() &&
+                   std::isdigit(static_cast<unsigned char>(sql[i + 1]))) {
+            int number = 0;
+            while (i + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i + 1])) &&
+                   number < 100000)
+                number = number * 10 + (sql[++i] - '0');
+            greatest = std::max(greatest, number);
+        }
+    }
+    return greatest;
+}
+
+void checkPostgres(std::string_view input) {
+    const mdblite::PostgresTranslation t =
+        mdblite::translateAccessSqlForPostgres(input, serverNames());
+    const mdblite::PostgresTranslation again =
+        mdblite::translateAccessSqlForPostgres(input, serverNames());
+    if (again.ok != t.ok || again.sql != t.sql || again.sqlstate != t.sqlstate ||
+        again.message != t.message || again.parameters != t.parameters) {
+        broken("translating the same text for a server again gives the same result", input, t.sql);
+    }
+    if (!t.ok) {
+        const std::string& state = t.sqlstate;
+        if ((state != "42000" && state != "22007" && state != "HYC00" && state != "22023" &&
+             state != "22025" && state != "54001") ||
+            t.message.empty() || !readableUtf8(t.message) || !t.sql.empty()) {
+            broken("a refusal for a server has a known state, a message and no SQL", input,
+                   state + " " + t.message);
+        }
+        return;
+    }
+    if (t.sql.empty() || t.sql.find('\0') != std::string::npos)
+        broken("a translation for a server is not empty and holds no NUL", input, t.sql);
+    if (splitsOrComments(t.sql))
+        broken("a translation for a server has no ';' or comment outside its quotes", input, t.sql);
+    if (greatestParameter(t.sql) != t.parameters)
+        broken("a translation for a server numbers its parameters $1 .. $n", input, t.sql);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
+    checkPostgres(input);
     mdblite::Translation t = mdblite::translateAccessSql(input);
     mdblite::Translation again = mdblite::translateAccessSql(input);
     if (again.ok != t.ok || again.sql != t.sql || again.sqlstate != t.sqlstate ||

@@ -50,6 +50,12 @@ struct Failure {
     std::string message;
 };
 
+// Operands up to this length may be written twice where a form needs them
+// twice; longer ones are written once.
+constexpr std::size_t kWrittenTwiceUpTo = 200;
+// The longest expression written for a server.
+constexpr std::size_t kLongestExpression = 1024 * 1024;
+
 [[noreturn]] void notOnServer(const std::string& what) {
     throw Failure{"HYC00", what + " is not available on a PostgreSQL server"};
 }
@@ -501,7 +507,8 @@ private:
     std::size_t itemPosition(const Expr& e, const Select& s,
                              const std::vector<std::string>& itemSql,
                              const std::string& termSql) const {
-        if (e.kind == ExprKind::Number &&
+        // A number too long for any position is none (and no overflow).
+        if (e.kind == ExprKind::Number && !e.value.empty() && e.value.size() <= 9 &&
             e.value.find_first_not_of("0123456789") == std::string::npos) {
             const std::size_t n = std::stoul(e.value);
             if (n >= 1 && n <= s.items.size())
@@ -840,7 +847,13 @@ private:
             if (word == "false" || word == "no" || word == "off")
                 return "false";
         }
-        if (v.type == ServerType::Text) // Access reads True and False (Yes, On, ...) too
+        // Access reads True and False (Yes, On, ...) too. A long text is
+        // named once, its words made numbers by pattern, so that conditions
+        // over conditions do not grow threefold at every step.
+        if (v.type == ServerType::Text && v.sql.size() > kWrittenTwiceUpTo)
+            return "(CAST(regexp_replace(regexp_replace(lower(" + v.sql +
+                   "), '^(true|yes|on)$', '1'), '^(false|no|off)$', '0') AS numeric) <> 0)";
+        if (v.type == ServerType::Text)
             return "(CASE WHEN lower(" + v.sql +
                    ") IN ('true', 'yes', 'on') THEN true "
                    "WHEN lower(" +
@@ -851,7 +864,20 @@ private:
         return "(" + numeric(v) + " <> 0)";
     }
 
+    // An expression as written for the server. Some forms name an operand
+    // more than once; a statement that grows past any sensible size that way
+    // is refused before it takes the memory.
     Value value(const Expr& e) {
+        Value v = valueOf(e);
+        if (v.sql.size() > kLongestExpression)
+            throw Failure{"54001", "The statement is too complex for a PostgreSQL server (its "
+                                   "expressions would take more than " +
+                                       std::to_string(kLongestExpression / (1024 * 1024)) +
+                                       " MiB written out)"};
+        return v;
+    }
+
+    Value valueOf(const Expr& e) {
         switch (e.kind) {
         case ExprKind::Null:
             return Value{"NULL", ServerType::Unknown, false, true};
@@ -965,11 +991,7 @@ private:
         }
         switch (e.op) {
         case Op::Concat:
-            // NULL joins as empty, but two NULLs give NULL.
-            return Value{"(CASE WHEN " + l.sql + " IS NULL AND " + r.sql +
-                             " IS NULL THEN NULL ELSE concat(" + concatenated(l) + ", " +
-                             concatenated(r) + ") END)",
-                         ServerType::Text};
+            return Value{concat(l, r), ServerType::Text};
         case Op::Add:
             if (isText(l) && (isText(r) || r.type == ServerType::Unknown))
                 return Value{pad(l.sql + " || " + r.sql), ServerType::Text};
@@ -1017,6 +1039,18 @@ private:
     // A value as & joins it: a condition as 1 or 0.
     static std::string concatenated(const Value& v) {
         return v.type == ServerType::Boolean ? asText(v) : v.sql;
+    }
+
+    // l & r: NULL joins as empty, but two NULLs give NULL. The shorter side
+    // is written twice and the longer once (a form naming both twice would
+    // double a chain of & at every step), and no sub-select, whose pull-up
+    // would name them twice again in the plan.
+    static std::string concat(const Value& l, const Value& r) {
+        const std::string left = "CAST(" + concatenated(l) + " AS text)";
+        const std::string right = "CAST(" + concatenated(r) + " AS text)";
+        if (right.size() <= left.size())
+            return "coalesce(" + left + " || coalesce(" + right + ", ''), " + right + ")";
+        return "coalesce(coalesce(" + left + ", '') || " + right + ", " + left + ")";
     }
 
     // A number rounded to a whole one, half to even (a double's cast does).

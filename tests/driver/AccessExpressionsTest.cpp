@@ -331,6 +331,36 @@ TEST_P(AccessExpressions, WorkOnTheValuesOfATable) {
     EXPECT_STREQ(reinterpret_cast<char*>(name), "Rack & Box");
 }
 
+// A long chain of & over columns (NULL among them) and an aggregate, left to
+// right and nested to the right: each value joins once, and the statement
+// the server gets stays near the chain's length (a form naming each side
+// twice would double at every &).
+TEST_P(AccessExpressions, ALongChainOfAmpersandsJoinsEachValueOnce) {
+    std::string chain = "Rack";
+    std::string expected = "R1";
+    for (int i = 0; i < 12; ++i) {
+        chain += i % 2 ? " & Comments" : " & '-' & Dates_ID";
+        expected += i % 2 ? "" : "-";
+    }
+    Outcome outcome = run(connection, "SELECT " + chain +
+                                          " & '|' & Max(Strain) AS Joined FROM "
+                                          "StockTable WHERE Index_ID = 'R1_B2_P4' GROUP BY Rack, "
+                                          "Comments, Dates_ID");
+    ASSERT_TRUE(outcome.ok()) << outcome.message();
+    EXPECT_EQ(outcome.rows, (Rows{{expected + "|DH5a"}}));
+    std::string nested = "Comments";
+    std::string nestedToText = "'z'";
+    for (int i = 0; i < 12; ++i) {
+        const char* column = i % 2 ? "Comments" : "Dates_ID";
+        nested = std::string(column) + " & (" + nested + ")";
+        nestedToText = std::string(column) + " & ('-' & " + nestedToText + ")";
+    }
+    Outcome allNull = run(connection, "SELECT " + nested + ", " + nestedToText +
+                                          " FROM StockTable WHERE Index_ID = 'R1_B2_P4'");
+    ASSERT_TRUE(allNull.ok()) << allNull.message();
+    EXPECT_EQ(allNull.rows, (Rows{{std::nullopt, std::string(12, '-') + "z"}}));
+}
+
 // An aggregate over the rows, and Access's First and Last.
 TEST_P(AccessExpressions, AggregatesGiveAccessResults) {
     Outcome outcome = run(connection, "SELECT Count(*), Count(Dates_ID), First(Strain), "
