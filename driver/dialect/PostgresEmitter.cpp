@@ -53,8 +53,9 @@ struct Failure {
 // Operands up to this length may be written twice where a form needs them
 // twice; longer ones are written once.
 constexpr std::size_t kWrittenTwiceUpTo = 200;
-// The longest expression written for a server.
-constexpr std::size_t kLongestExpression = 1024 * 1024;
+// The longest expression written for a server, in MiB and in bytes.
+constexpr std::size_t kLongestExpressionMiB = 1;
+constexpr std::size_t kLongestExpression = kLongestExpressionMiB << 20;
 
 [[noreturn]] void notOnServer(const std::string& what) {
     throw Failure{"HYC00", what + " is not available on a PostgreSQL server"};
@@ -872,8 +873,7 @@ private:
         if (v.sql.size() > kLongestExpression)
             throw Failure{"54001", "The statement is too complex for a PostgreSQL server (its "
                                    "expressions would take more than " +
-                                       std::to_string(kLongestExpression / (1024 * 1024)) +
-                                       " MiB written out)"};
+                                       std::to_string(kLongestExpressionMiB) + " MiB written out)"};
         return v;
     }
 

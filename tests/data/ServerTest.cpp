@@ -26,9 +26,12 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-const std::vector<std::string> kStatements = {
+const std::string kCreateTable =
     "CREATE TABLE StockTable (Index_ID TEXT(255) PRIMARY KEY NOT NULL, Rack TEXT, Box TEXT, "
-    "Position TEXT, Strain TEXT, Dates_ID DATETIME, Comments MEMO)",
+    "Position TEXT, Strain TEXT, Dates_ID DATETIME, Comments MEMO)";
+
+const std::vector<std::string> kStatements = {
+    kCreateTable,
     "INSERT INTO StockTable VALUES ('R2_A_3', 'R2', 'A', '3', 'del_1', #2009-01-02#, 'third')",
     "INSERT INTO StockTable VALUES ('R1_B_2', 'R1', 'B', '2', 'O''Brien', #2005-01-01#, NULL)",
     "INSERT INTO StockTable VALUES ('R1_A_1', 'R1', 'A', '1', 'K12', #2003-05-17#, 'first')",
