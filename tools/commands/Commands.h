@@ -19,6 +19,7 @@ void importCsvCommand(const Words& args, std::ostream& out);
 void exportCsvCommand(const Words& args, std::ostream& out);
 void importMdbCommand(const Words& args, std::ostream& out);
 void copyCommand(const Words& args, std::ostream& out);
+void indexCommand(const Words& args, std::ostream& out);
 
 // The usage text printed by --help.
 const char* usageText();

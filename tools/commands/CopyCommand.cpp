@@ -7,6 +7,7 @@
 #include "ToolError.h"
 #include "commands/Arguments.h"
 #include "db/Store.h"
+#include "db/ToolIndexes.h"
 #include "schema/Schema.h"
 
 namespace rackbook {
@@ -66,6 +67,7 @@ void copyCommand(const Words& args, std::ostream& out) {
         throw ToolError("the record counts disagree: " + std::to_string(records) + " read from " +
                         source->name() + ", " + std::to_string(written) + " in " + target.name() +
                         "; nothing was copied");
+    addToolIndexes(target.store(), kStockTable);
     target.commit();
     out << "Copied " << records << " records of " << kStockTable << " from " << source->name()
         << " to " << target.name() << "\n";

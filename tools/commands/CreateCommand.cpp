@@ -6,6 +6,7 @@
 #include "commands/Arguments.h"
 #include "db/CellValue.h"
 #include "db/Store.h"
+#include "db/ToolIndexes.h"
 #include "schema/DateText.h"
 #include "schema/Schema.h"
 
@@ -53,6 +54,7 @@ void createCommand(const Words& args, std::ostream& out) {
         writer->write(dummyItem(columns));
         writer->finish();
     }
+    addToolIndexes(target.store(), kStockTable);
     target.commit();
     out << "Created " << target.name() << ": table " << kStockTable << " with " << columns.size()
         << " columns and one dummy item (key 1_1_1)\n";

@@ -9,6 +9,7 @@
 #include "db/CellValue.h"
 #include "db/PendingFile.h"
 #include "db/Store.h"
+#include "db/ToolIndexes.h"
 #include "schema/Schema.h"
 
 #include <fstream>
@@ -134,10 +135,16 @@ void importCsvCommand(const Words& args, std::ostream& out) {
     } catch (const RowWriteError& e) {
         throw refusedRecord(csvPath, parsed.records, e);
     }
+    // A table of the released layout may hold keys that differ only in case:
+    // it gets the other indexes, and `index` names the keys to mend.
+    const IndexReport indexes = addToolIndexes(*store, kStockTable, CaseVariantKeys::Skip);
     store->commit();
     store->close();
     out << "Imported " << count << " records from " << csvPath << " into " << kStockTable << " of "
         << store->name() << "\n";
+    if (!indexes.skippedKey.empty())
+        out << "Note: keys of " << kStockTable << " differ only in case, so the case-blind key "
+            << indexes.skippedKey << " was not made; 'rackbook-db index' names them\n";
 }
 
 void exportCsvCommand(const Words& args, std::ostream& out) {

@@ -6,6 +6,7 @@
 #include "ToolError.h"
 #include "commands/Arguments.h"
 #include "db/Store.h"
+#include "db/ToolIndexes.h"
 #include "demo/Demo.h"
 #include "schema/Schema.h"
 
@@ -38,6 +39,7 @@ void demoCommand(const Words& args, std::ostream& out) {
     std::uint64_t seed = arguments.number("--seed", 1, 0, UINT64_MAX);
     NewTable target(arguments.positional(0), kStockTable);
     writeDemo(target.store(), records, seed);
+    addToolIndexes(target.store(), kStockTable);
     target.commit();
     out << "Created " << target.name() << ": " << records << " demo records in " << kStockTable
         << " (seed " << seed << ")\n";

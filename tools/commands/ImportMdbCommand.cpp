@@ -8,6 +8,7 @@
 #include "ToolError.h"
 #include "commands/Arguments.h"
 #include "db/Store.h"
+#include "db/ToolIndexes.h"
 #include "mdb/AccessTable.h"
 #include "mdb/AccessTypes.h"
 #include "schema/DateText.h"
@@ -173,6 +174,7 @@ void importMdbCommand(const Words& args, std::ostream& out) {
     }
     if (!skip)
         refuseEmptyUnsupported(plan);
+    addToolIndexes(target->store(), source.name());
     target->commit();
 
     out << "Imported " << counts.records << " records and " << counts.columns

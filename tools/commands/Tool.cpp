@@ -10,9 +10,9 @@ namespace rackbook {
 
 const char* usageText() {
     return "Usage: rackbook-db COMMAND ARGUMENTS...\n"
-           "Creates, fills, imports, exports and copies Rackbook databases (table\n"
-           "StockTable).  A DATABASE is a file or a PostgreSQL server's database named by\n"
-           "its URI, postgresql://[user@]host[:port]/dbname[?param=value&...].\n"
+           "Creates, fills, imports, exports, copies and indexes Rackbook databases\n"
+           "(table StockTable).  A DATABASE is a file or a PostgreSQL server's database\n"
+           "named by its URI, postgresql://[user@]host[:port]/dbname[?param=value&...].\n"
            "\n"
            "Commands:\n"
            "  create DATABASE [--columns SPEC]\n"
@@ -37,6 +37,11 @@ const char* usageText() {
            "  copy SOURCE TARGET\n"
            "      Copy StockTable with every record from one database to another (a file\n"
            "      to a server, a server to a new file), all or nothing, counts checked.\n"
+           "  index DATABASE [--drop]\n"
+           "      Give StockTable the indexes that the program's lists and lookups use\n"
+           "      (one per column before Dates_ID, one on Dates_ID, a case-blind key\n"
+           "      where the key compares case-sensitively), in one transaction.  --drop\n"
+           "      takes them away.  Every command that makes a table makes them too.\n"
            "  help, --help\n"
            "      Show this text.\n"
            "\n"
@@ -52,7 +57,8 @@ int runTool(const Words& args, std::ostream& out, std::ostream& err) {
     static const std::map<std::string, std::function<void(const Words&, std::ostream&)>> commands =
         {{"create", createCommand},        {"demo", demoCommand},
          {"import-csv", importCsvCommand}, {"export-csv", exportCsvCommand},
-         {"import-mdb", importMdbCommand}, {"copy", copyCommand}};
+         {"import-mdb", importMdbCommand}, {"copy", copyCommand},
+         {"index", indexCommand}};
     try {
         if (args.empty())
             throw UsageError("no command given");

@@ -18,11 +18,13 @@ namespace {
 
 // The case-blind collation and the Yes/No domain, as the driver expects them
 // (see driver/dialect/PostgresDialect.h).
-const char* const kCreateOwnTypes =
+const char* const kCreateNoCase =
     "CREATE COLLATION IF NOT EXISTS nocase "
-    "(provider = icu, locale = 'und-u-ks-level2', deterministic = false); "
-    "DO $$BEGIN CREATE DOMAIN yesno AS smallint DEFAULT 0 NOT NULL; "
-    "EXCEPTION WHEN duplicate_object THEN NULL; END$$";
+    "(provider = icu, locale = 'und-u-ks-level2', deterministic = false)";
+const char* const kCreateYesNo = "DO $$BEGIN CREATE DOMAIN yesno AS smallint DEFAULT 0 NOT NULL; "
+                                 "EXCEPTION WHEN duplicate_object THEN NULL; END$$";
+
+const char* const kNoCase = "nocase";
 
 // Writes go to the server in pieces of about this many bytes.
 constexpr std::size_t kCopyChunk = 1 << 16;
@@ -350,7 +352,8 @@ public:
 
     void createTable(const std::string& table, const std::vector<Column>& columns,
                      const std::vector<std::string>& primaryKey) override {
-        exec(kCreateOwnTypes);
+        exec(kCreateNoCase);
+        exec(kCreateYesNo);
         std::string sql = "CREATE TABLE " + quoteName(table) + " (";
         for (std::size_t i = 0; i < columns.size(); ++i) {
             sql += (i ? ", " : "") + quoteName(columns[i].name) + " " + serverType(columns[i]);
@@ -425,6 +428,69 @@ public:
             throw ToolError(*failure);
     }
 
+    std::vector<std::string> indexNames(const std::string& table) override {
+        Result names = query("SELECT c.relname FROM pg_catalog.pg_index i "
+                             "JOIN pg_catalog.pg_class c ON c.oid = i.indexrelid "
+                             "WHERE i.indrelid = $1::oid",
+                             {requireTable(table).first});
+        std::vector<std::string> out;
+        for (int row = 0; row < PQntuples(names.get()); ++row)
+            out.push_back(PQgetvalue(names.get(), row, 0));
+        return out;
+    }
+
+    bool hasCaseBlindUniqueIndex(const std::string& table, const std::string& column) override {
+        Result found = query("SELECT 1 FROM pg_catalog.pg_index i "
+                             "JOIN pg_catalog.pg_attribute a "
+                             "  ON a.attrelid = i.indrelid AND a.attnum = i.indkey[0] "
+                             "JOIN pg_catalog.pg_collation co ON co.oid = i.indcollation[0] "
+                             "WHERE i.indrelid = $1::oid AND i.indisunique AND i.indnkeyatts = 1 "
+                             "AND i.indpred IS NULL AND i.indexprs IS NULL "
+                             "AND lower(a.attname) = lower($2) AND co.collname = $3",
+                             {requireTable(table).first, column, kNoCase});
+        return PQntuples(found.get()) > 0;
+    }
+
+    std::vector<std::vector<std::string>> caseVariants(const std::string& table,
+                                                       const std::string& column) override {
+        exec(kCreateNoCase); // a table made by hand may have come without the collation
+        Result variants =
+            query(caseVariantsSql(quoteName(requireTable(table).second),
+                                  quoteName(columnNamed(table, column)), kNoCase, "\"C\""));
+        std::vector<std::vector<std::string>> groups;
+        for (int row = 0; row < PQntuples(variants.get()); ++row) {
+            const std::string first = PQgetvalue(variants.get(), row, 0);
+            if (row == 0 || first != PQgetvalue(variants.get(), row - 1, 0))
+                groups.emplace_back();
+            groups.back().push_back(PQgetvalue(variants.get(), row, 1));
+        }
+        return groups;
+    }
+
+    void createIndex(const std::string& table, const std::string& name, const Column& column,
+                     bool unique) override {
+        const bool text = column.kind == ColumnKind::Text || column.kind == ColumnKind::Memo;
+        if (text)
+            exec(kCreateNoCase);
+        // Text under the case-blind collation, whatever the column's own: the
+        // driver compares text of other columns COLLATE nocase too.
+        exec(std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + quoteName(name) +
+             " ON " + quoteName(requireTable(table).second) + " (" +
+             quoteName(columnNamed(table, column.name)) + (text ? " COLLATE nocase" : "") + ")");
+    }
+
+    void dropIndex(const std::string& table, const std::string& name) override {
+        Result schema = query("SELECT n.nspname FROM pg_catalog.pg_class c "
+                              "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                              "WHERE c.oid = $1::oid",
+                              {requireTable(table).first});
+        exec("DROP INDEX " + quoteName(PQgetvalue(schema.get(), 0, 0)) + "." + quoteName(name));
+    }
+
+    void updateStatistics(const std::string& table) override {
+        exec("ANALYZE " + quoteName(requireTable(table).second));
+    }
+
     void close() override {
         PQfinish(connection_);
         connection_ = nullptr;
@@ -432,6 +498,14 @@ public:
     }
 
 private:
+    // The column's name as the server spells it (found without regard to case).
+    std::string columnNamed(const std::string& table, const std::string& column) {
+        for (const Column& each : readColumns(table))
+            if (sameName(each.name, column))
+                return each.name;
+        throw ToolError(name_ + ": " + table + " has no column " + column);
+    }
+
     static std::optional<std::string> exportValue(const PGresult* row, int col) {
         if (PQgetisnull(row, 0, col))
             return std::nullopt;

@@ -125,6 +125,61 @@ public:
         }
     }
 
+    std::vector<std::string> indexNames(const std::string& table) override {
+        Statement list(db_, "SELECT name FROM pragma_index_list(?)");
+        list.bindText(1, table);
+        std::vector<std::string> names;
+        while (list.step())
+            names.push_back(list.columnText(0));
+        return names;
+    }
+
+    bool hasCaseBlindUniqueIndex(const std::string& table, const std::string& column) override {
+        Statement find(db_, "SELECT 1 FROM pragma_index_list(?1) AS l "
+                            "WHERE l.\"unique\" AND NOT l.partial "
+                            "AND (SELECT count(*) FROM pragma_index_xinfo(l.name) WHERE key) = 1 "
+                            "AND EXISTS (SELECT 1 FROM pragma_index_xinfo(l.name) AS x "
+                            "  WHERE x.key AND x.name = ?2 COLLATE NOCASE "
+                            "  AND x.coll = 'NOCASE' COLLATE NOCASE)");
+        find.bindText(1, table);
+        find.bindText(2, column);
+        return find.step();
+    }
+
+    std::vector<std::vector<std::string>> caseVariants(const std::string& table,
+                                                       const std::string& column) override {
+        Statement variants(
+            db_, caseVariantsSql(quoteName(table), quoteName(column), "NOCASE", "BINARY"));
+        std::vector<std::vector<std::string>> groups;
+        std::string group;
+        while (variants.step()) {
+            if (groups.empty() || variants.columnText(0) != group) {
+                group = variants.columnText(0);
+                groups.emplace_back();
+            }
+            groups.back().push_back(variants.columnText(1));
+        }
+        return groups;
+    }
+
+    void createIndex(const std::string& table, const std::string& name, const Column& column,
+                     bool unique) override {
+        // Every kind under NOCASE: the driver writes COLLATE NOCASE on the
+        // ORDER BY, GROUP BY and MIN/MAX of any column and on comparisons with
+        // text, and an index serves only terms of its own collation. Numbers
+        // and dates order alike under it.
+        db_.exec(std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + quoteName(name) +
+                 " ON " + quoteName(table) + " (" + quoteName(column.name) + " COLLATE NOCASE)");
+    }
+
+    void dropIndex(const std::string&, const std::string& name) override {
+        db_.exec("DROP INDEX " + quoteName(name)); // its statistics go with it
+    }
+
+    void updateStatistics(const std::string& table) override {
+        db_.exec("ANALYZE " + quoteName(table));
+    }
+
     void close() override {
         transaction_.reset();
         db_.close();

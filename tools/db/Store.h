@@ -82,6 +82,29 @@ public:
     virtual void readRows(const std::string& table, const std::vector<Column>& columns,
                           const std::function<void(const ExportRow&)>& each) = 0;
 
+    // The names of the table's indexes, every one (also those that keep its
+    // key), in no particular order.
+    virtual std::vector<std::string> indexNames(const std::string& table) = 0;
+    // True when a unique index on `column` alone (its primary key, say)
+    // compares it without regard to case, as the program's key lookup does.
+    virtual bool hasCaseBlindUniqueIndex(const std::string& table, const std::string& column) = 0;
+    // The values of the text column `column` that equal another value of it
+    // without regard to case, in groups of such values (each group sorted, the
+    // groups in case-blind order); NULLs are left out. Empty when there are none.
+    virtual std::vector<std::vector<std::string>> caseVariants(const std::string& table,
+                                                               const std::string& column) = 0;
+    // Makes the index `name` on `column`, ordered as the driver compares the
+    // column: text, memo and date columns without regard to case (on a
+    // server, under the case-blind collation; a date there is a timestamp and
+    // has no case). `unique` makes it refuse a second row whose value differs
+    // only in case.
+    virtual void createIndex(const std::string& table, const std::string& name,
+                             const Column& column, bool unique) = 0;
+    virtual void dropIndex(const std::string& table, const std::string& name) = 0;
+    // Gathers the figures the database's query planner keeps about the table
+    // and its indexes (ANALYZE).
+    virtual void updateStatistics(const std::string& table) = 0;
+
     // Closes now, reporting a failure.
     virtual void close() = 0;
 };

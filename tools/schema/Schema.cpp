@@ -238,6 +238,16 @@ std::string insertSql(const std::string& table, const std::vector<Column>& colum
     return "INSERT INTO " + quoteName(table) + " (" + names + ") VALUES (" + marks + ")";
 }
 
+std::string caseVariantsSql(const std::string& table, const std::string& column,
+                            const std::string& caseBlind, const std::string& exact) {
+    return "SELECT group_first, member FROM (SELECT member, min(member COLLATE " + exact +
+           ") OVER variants AS group_first, count(*) OVER variants AS group_size FROM (SELECT " +
+           column + " AS member FROM " + table + " WHERE " + column +
+           " IS NOT NULL) AS stored WINDOW variants AS (PARTITION BY member COLLATE " + caseBlind +
+           ")) AS grouped WHERE group_size > 1 ORDER BY group_first COLLATE " + caseBlind +
+           ", group_first COLLATE " + exact + ", member COLLATE " + exact;
+}
+
 std::vector<Column> readTableColumns(Database& db, const std::string& table) {
     if (!db.hasTable(table))
         throw ToolError(db.path() + ": has no table " + table);

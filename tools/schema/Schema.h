@@ -52,6 +52,14 @@ std::string createTableSql(const std::string& table, const std::vector<Column>& 
 // INSERT INTO table (all columns) VALUES (?, ...), for a prepared statement.
 std::string insertSql(const std::string& table, const std::vector<Column>& columns);
 
+// A query of the values of `column` (a quoted name) in `table` (quoted) that
+// equal another of its values under the collation `caseBlind`: rows of
+// (group, value), where group is the group's first value under `exact`, the
+// groups in case-blind order and each group's values in exact order. Both
+// engines read it, each with its own collations' names.
+std::string caseVariantsSql(const std::string& table, const std::string& column,
+                            const std::string& caseBlind, const std::string& exact);
+
 // The columns of an existing table in table order; throws when it is missing.
 std::vector<Column> readTableColumns(Database& db, const std::string& table);
 
