@@ -849,8 +849,17 @@ std::string Emitter::expr(const Expr& e) {
                      !(isNonTextConstant(*e.operands[1]) && isNonTextConstant(*e.operands[2]));
         std::string out = blind ? caseBlind(value) : operand(value, kCompare);
         out += e.negated ? " NOT BETWEEN " : " BETWEEN ";
-        return out + operand(*e.operands[1], kCompare) + " AND " +
-               operand(*e.operands[2], kCompare);
+        out += operand(*e.operands[1], kCompare) + " AND " + operand(*e.operands[2], kCompare);
+        // A range of #dates# is a date filter, which mostly spans the whole
+        // table. Knowing nothing of how the dates spread, SQLite takes a
+        // BETWEEN to keep 1/64 of the rows and would read every row through
+        // an index on the dates, slower than the table and out of stored
+        // order. Said to keep most rows, it keeps the table scan (or an index
+        // that an equality serves); MIN/MAX still use the dates' index.
+        if (!e.negated && e.operands[1]->kind == ExprKind::Date &&
+            e.operands[2]->kind == ExprKind::Date)
+            return "likelihood(" + out + ", 0.9375)";
+        return out;
     }
     case ExprKind::In: {
         const Expr& value = *e.operands[0];

@@ -23,9 +23,9 @@ struct Accepted {
 const Accepted kAccepted[] = {
     // The statements the program sends.
     {"SELECT * from StockTable WHERE Rack='3' and Box='A' and Dates_ID between #2003-05-17# and #2009-01-02#",
-     "SELECT * FROM StockTable WHERE Rack = '3' COLLATE NOCASE AND Box = 'A' COLLATE NOCASE AND Dates_ID BETWEEN '2003-05-17 00:00:00' AND '2009-01-02 00:00:00'"},
+     "SELECT * FROM StockTable WHERE Rack = '3' COLLATE NOCASE AND Box = 'A' COLLATE NOCASE AND likelihood(Dates_ID BETWEEN '2003-05-17 00:00:00' AND '2009-01-02 00:00:00', 0.9375)"},
     {"SELECT * from StockTable WHERE Dates_ID between #1900-04-24# and #2500-12-31#",
-     "SELECT * FROM StockTable WHERE Dates_ID BETWEEN '1900-04-24 00:00:00' AND '2500-12-31 00:00:00'"},
+     "SELECT * FROM StockTable WHERE likelihood(Dates_ID BETWEEN '1900-04-24 00:00:00' AND '2500-12-31 00:00:00', 0.9375)"},
     {"SELECT DISTINCT Rack FROM StockTable ORDER BY Rack",
      "SELECT Rack FROM StockTable GROUP BY Rack COLLATE NOCASE ORDER BY Rack COLLATE NOCASE"},
     {"SELECT MIN(Dates_ID) FROM StockTable",
@@ -209,6 +209,9 @@ const Accepted kCaseBlind[] = {
     {"SELECT * FROM t WHERE n = 5 OR n > -2.5", "SELECT * FROM t WHERE n = 5 OR n > -2.5"},
     {"SELECT * FROM t WHERE d >= #2008-01-01# AND #2009-01-01# > d", "SELECT * FROM t WHERE d >= '2008-01-01 00:00:00' AND '2009-01-01 00:00:00' > d"},
     {"SELECT * FROM t WHERE n BETWEEN 1 AND 5", "SELECT * FROM t WHERE n BETWEEN 1 AND 5"},
+    // A range of dates keeps most rows as far as SQLite's planner knows.
+    {"SELECT * FROM t WHERE d BETWEEN #2008-01-01# AND #2009-01-01# OR d NOT BETWEEN #2001-01-01# AND #2002-01-01#",
+     "SELECT * FROM t WHERE likelihood(d BETWEEN '2008-01-01 00:00:00' AND '2009-01-01 00:00:00', 0.9375) OR d NOT BETWEEN '2001-01-01 00:00:00' AND '2002-01-01 00:00:00'"},
     {"SELECT * FROM t WHERE n IN (1, 2, -3)", "SELECT * FROM t WHERE n IN (1, 2, -3)"},
     {"SELECT * FROM t WHERE b = TRUE OR a = NULL", "SELECT * FROM t WHERE b = 1 OR a = NULL"},
     {"SELECT * FROM t WHERE a IS NULL OR b IS NOT NULL", "SELECT * FROM t WHERE a IS NULL OR b IS NOT NULL"},
