@@ -139,6 +139,10 @@ void buildDates() {
     s.startDateInput->callback(checkState_cb);
     s.endDateInput = new Fl_Input(794, 37, 82, 21);
     s.endDateInput->callback(checkState_cb);
+    // At the default size a whole date (YYYY-MM-DD) is wider than the field
+    // and scrolls its first digit out of view: the year would read wrong.
+    for (Fl_Input* date : {s.startDateInput, s.endDateInput})
+        date->textsize(kDateTextSize);
     dates->end();
 }
 

@@ -8,6 +8,10 @@ class Fl_Widget;
 // The window's title, also the first line of the help text.
 constexpr const char* kMainWindowTitle = "Rackbook, ver 1.12 /14.12.2008";
 
+// The text size of the Start and End date fields: a whole date fits in their
+// 82 pixels.
+constexpr int kDateTextSize = 12;
+
 // The icon file, looked up relative to the current directory.
 constexpr const char* kWindowIconPath = "./images/rackbook.ico";
 

@@ -9,6 +9,7 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Output.H>
+#include <FL/fl_draw.H>
 
 #include <cstring>
 #include <typeindex>
@@ -280,6 +281,34 @@ TEST_F(WindowsTest, StartStateTitleAndPosition) {
     for (Fl_Input* field :
          {appState.pathInput, appState.startDateInput, appState.endDateInput, appState.searchInput})
         EXPECT_STREQ(field->value(), "");
+}
+
+// Fl_Input_ keeps how far its text is scrolled to itself; a member pointer
+// taken through a derived class reads it from any input.
+struct ScrollReader : Fl_Input {
+    static int xscrollOf(const Fl_Input& input) { return (input.*(&ScrollReader::xscroll))(); }
+};
+
+// A whole date shows in each date field: drawn with the caret at its end (where
+// the open leaves it), the field scrolls nothing out of view and the text
+// fits inside the box, whatever the dates' digits.
+TEST_F(WindowsTest, DateFieldsShowTheWholeDate) {
+    showMain();
+    for (const char* date : {"2003-05-17", "2008-12-14", "1900-04-24", "8888-08-08"}) {
+        for (Fl_Input* field : {appState.startDateInput, appState.endDateInput}) {
+            SCOPED_TRACE(date);
+            EXPECT_EQ(field->w(), 82);
+            EXPECT_EQ(field->textsize(), kDateTextSize);
+            field->value(date);
+            field->position(field->size());
+            field->redraw();
+            gui::settle(appState.mainWindow);
+            EXPECT_EQ(ScrollReader::xscrollOf(*field), 0);
+            fl_font(field->textfont(), field->textsize());
+            // Fl_Input_ keeps 3 pixels on either side of the text.
+            EXPECT_LE(fl_width(date), field->w() - Fl::box_dw(field->box()) - 6);
+        }
+    }
 }
 
 TEST_F(WindowsTest, CommandLineTitleAndGeometryWinButNotInTheHelpText) {

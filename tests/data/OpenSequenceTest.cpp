@@ -19,6 +19,7 @@
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Output.H>
+#include <FL/fl_draw.H>
 
 #include <fstream>
 #include <functional>
@@ -81,6 +82,11 @@ TEST_F(OpenSequence, LoadsEveryWidgetFromTheDatabase) {
 
     EXPECT_STREQ(appState.startDateInput->value(), "2003-05-17");
     EXPECT_STREQ(appState.endDateInput->value(), "2009-01-02");
+    // Each date fits its field whole (Fl_Input_ keeps 3 pixels either side).
+    for (Fl_Input* field : {appState.startDateInput, appState.endDateInput}) {
+        fl_font(field->textfont(), field->textsize());
+        EXPECT_LE(fl_width(field->value()), field->w() - Fl::box_dw(field->box()) - 6);
+    }
 
     // Every record with a date is listed; NULL reads as the empty text and a
     // date as its first 10 characters.
