@@ -255,24 +255,40 @@ TEST_F(CaseBlindFile, TheProgramsStatementsUseCaseBlindIndexes) {
         Strings plan = queryPlan(db, nativeSql(connection, sql));
         EXPECT_TRUE(usesIndex(plan)) << sql << ": " << joined(plan);
     }
+    // A range of dates reads the table in stored order (the planner would
+    // take it for 1/64 of the rows and go through ix_Dates_ID); an equality
+    // beside it takes its column's index.
     Strings listing = queryPlan(
         db, nativeSql(connection, "SELECT * from StockTable WHERE Dates_ID between #2003-05-17# "
                                   "and #2009-01-02#"));
-    EXPECT_TRUE(usesIndex(listing)) << joined(listing);
+    EXPECT_EQ(joined(listing), "SCAN StockTable; ");
+    Strings filtered = queryPlan(
+        db, nativeSql(connection, "SELECT * from StockTable WHERE Rack='r1' and Dates_ID between "
+                                  "#2003-05-17# and #2009-01-02#"));
+    EXPECT_TRUE(usesIndex(filtered)) << joined(filtered);
     EXPECT_EQ(run(connection, "SELECT DISTINCT Strain FROM StockTable ORDER BY Strain").rows.size(),
               1u);
 }
 
-// A date range never compares without regard to case, so an index on Dates_ID
-// serves it whatever the column's collation (here the released BINARY one).
-TEST_F(CaseBlindFile, TheDateRangeUsesAnIndexOfEitherCollation) {
+// A date range never compares without regard to case, and whatever the
+// column's collation (here the released BINARY one) it keeps the table scan:
+// the listing's range mostly spans the whole table.
+TEST_F(CaseBlindFile, TheDateRangeKeepsTheTableScanWithAnIndexOfEitherCollation) {
     createStockDatabase(db, {stockRow("1", "A", "1", "2008-12-21 00:00:00")}, Layout::Released);
-    sqliteExec(db, "CREATE INDEX ix_dates ON StockTable (Dates_ID)");
+    sqliteExec(db, "CREATE INDEX ix_dates ON StockTable (Dates_ID); CREATE INDEX ix_dates_nocase "
+                   "ON StockTable (Dates_ID COLLATE NOCASE)");
     ASSERT_TRUE(SQL_SUCCEEDED(connection.open(db)));
     Strings listing = queryPlan(
-        db, nativeSql(connection, "SELECT * from StockTable WHERE Rack='1' and Dates_ID between "
+        db, nativeSql(connection, "SELECT * from StockTable WHERE Box='A' and Dates_ID between "
                                   "#2003-05-17# and #2009-01-02#"));
-    EXPECT_TRUE(usesIndex(listing)) << joined(listing);
+    EXPECT_EQ(joined(listing), "SCAN StockTable; ");
+    EXPECT_EQ(firstColumn(run(connection, "SELECT Index_ID from StockTable WHERE Box='a' and "
+                                          "Dates_ID between #2003-05-17# and #2009-01-02#")
+                              .rows),
+              Strings{"1_A_1"});
+    // MIN and MAX take the case-blind one.
+    Strings minimum = queryPlan(db, nativeSql(connection, "SELECT MIN(Dates_ID) FROM StockTable"));
+    EXPECT_NE(joined(minimum).find("ix_dates_nocase"), std::string::npos) << joined(minimum);
 }
 
 // A file the driver wrote opens, reads and writes in the plain sqlite3 shell,
