@@ -213,4 +213,88 @@ TEST(ToolFilesThroughOdbc, TheProgramsStatementsAnswerAlikeOnAFileAndOnAServer) 
     }
 }
 
+// The statements of an open, a listing, a search and the occupancy lookup,
+// with the program's texts; the lookups in another case than stored.
+std::vector<std::string> programStatements() {
+    std::vector<std::string> statements = {"SELECT MIN(Dates_ID) FROM StockTable",
+                                           "SELECT MAX(Dates_ID) FROM StockTable"};
+    for (const char* column :
+         {"Rack", "Box", "Position", "Strain", "Plasmid", "Subunit", "Mutation", "Antibiotic"})
+        statements.push_back(std::string("SELECT DISTINCT ") + column +
+                             " FROM StockTable ORDER BY " + column);
+    for (const char* more : {
+             "SELECT * from StockTable WHERE Dates_ID between #2001-01-01# and #2008-12-14#",
+             "SELECT * from StockTable WHERE Dates_ID between #2004-02-01# and #2004-03-01#",
+             "SELECT * from StockTable WHERE Rack='2' and Box='3' and Dates_ID between "
+             "#2003-05-17# and #2007-01-02#",
+             "SELECT * from StockTable WHERE Strain='e. COLI bl21(de3)' and Dates_ID between "
+             "#2001-01-01# and "
+             "#2008-12-14#",
+             "SELECT * from StockTable WHERE Strain LIKE '%BL21%'",
+             "SELECT * FROM StockTable WHERE Index_ID='1_2_A3'",
+             "SELECT * FROM StockTable WHERE Index_ID='1_2_a3'",
+         })
+        statements.push_back(more);
+    return statements;
+}
+
+// Each statement's answer on `location`, through the driver.
+std::vector<std::vector<Row>> answers(const std::string& location) {
+    OdbcFile odbc(location);
+    EXPECT_TRUE(odbc.connected()) << odbc.error();
+    std::vector<std::vector<Row>> out;
+    for (const std::string& sql : programStatements())
+        out.push_back(odbc.rows(sql));
+    return out;
+}
+
+// With the tool's indexes and without them the program reads the same rows in
+// the same order, on a file and on a server; the occupancy lookup finds a
+// place typed in another case either way.
+TEST(ToolFilesThroughOdbc, TheProgramsStatementsAnswerAlikeWithAndWithoutTheIndexes) {
+    TempFolder folder;
+    pgtest::TestDatabase server;
+    const std::string file = folder.file("demo.mdb");
+    for (const std::string& target : {file, server.uri()}) {
+        SCOPED_TRACE(target);
+        ASSERT_EQ(runInProcess({"demo", target, "--records", "3000", "--seed", "5"}).status, 0);
+        const std::vector<std::vector<Row>> indexed = answers(target);
+        ASSERT_EQ(runInProcess({"index", target, "--drop"}).status, 0);
+        const std::vector<std::vector<Row>> plain = answers(target);
+        const std::vector<std::string> statements = programStatements();
+        for (std::size_t i = 0; i < statements.size(); ++i) {
+            EXPECT_GT(plain[i].size(), 0u) << statements[i];
+            EXPECT_EQ(indexed[i], plain[i]) << statements[i];
+        }
+        // Both lookups find the one record, stored as 1_2_A3.
+        ASSERT_EQ(indexed[statements.size() - 1].size(), 1u);
+        EXPECT_EQ(indexed[statements.size() - 1][0][0], std::optional<std::string>("1_2_A3"));
+        EXPECT_EQ(indexed[statements.size() - 1], indexed[statements.size() - 2]);
+    }
+}
+
+// A file of the released layout whose key compares case-sensitively: after
+// `index` the lookup in another case finds the stored place, as before.
+TEST(ToolFilesThroughOdbc, TheReleasedLayoutFindsACaseVariantPlaceThroughItsIndex) {
+    TempFolder folder;
+    const std::string file = folder.file("released.mdb");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE StockTable (Index_ID TEXT(255) PRIMARY KEY NOT NULL, "
+                               "Rack TEXT, Box TEXT, Position TEXT, Dates_ID DATETIME); INSERT "
+                               "INTO StockTable VALUES ('R1_Box_a', 'R1', 'Box', 'a', "
+                               "'2003-05-17 00:00:00')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_EQ(runInProcess({"index", file}).status, 0);
+    OdbcFile odbc(file);
+    ASSERT_TRUE(odbc.connected()) << odbc.error();
+    EXPECT_EQ(odbc.rows("SELECT Index_ID FROM StockTable WHERE Index_ID='r1_BOX_A'"),
+              (std::vector<Row>{{"R1_Box_a"}}));
+}
+
 } // namespace

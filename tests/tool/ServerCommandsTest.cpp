@@ -257,6 +257,82 @@ TEST(ServerCommands, ImportMdbMakesTheSameTableOnAServer) {
     EXPECT_EQ(db.query(everything), onFile);
 }
 
+// "name collation [unique]" of the tool's indexes on StockTable, read from
+// the catalog ("-" where the column holds no text).
+std::vector<std::string> serverToolIndexes(const pgtest::TestDatabase& db) {
+    std::vector<std::string> out;
+    for (const auto& row :
+         db.query("SELECT c.relname, coalesce(co.collname, '-'), i.indisunique FROM pg_index i "
+                  "JOIN pg_class c ON c.oid = i.indexrelid "
+                  "LEFT JOIN pg_collation co ON co.oid = i.indcollation[0] "
+                  "WHERE i.indrelid = '\"StockTable\"'::regclass AND c.relname LIKE "
+                  "'rackbook\\_%' ORDER BY 1"))
+        out.push_back(*row[0] + " " + *row[1] + (*row[2] == "t" ? " unique" : ""));
+    return out;
+}
+
+const std::vector<std::string> kServerDemoIndexes = {
+    "rackbook_Antibiotic nocase", "rackbook_Box nocase",     "rackbook_Dates_ID -",
+    "rackbook_Mutation nocase",   "rackbook_Plasmid nocase", "rackbook_Position nocase",
+    "rackbook_Rack nocase",       "rackbook_Strain nocase",  "rackbook_Subunit nocase"};
+
+TEST(ServerCommands, CommandsLeaveTheIndexesAndIndexRoundTrips) {
+    TempFolder folder;
+    pgtest::TestDatabase made;
+    pgtest::TestDatabase copied;
+    ASSERT_EQ(runInProcess({"demo", made.uri(), "--records", "1200"}).status, 0);
+    const std::string file = folder.file("demo.mdb");
+    ASSERT_EQ(runInProcess({"demo", file, "--records", "50"}).status, 0);
+    ASSERT_EQ(runInProcess({"index", file, "--drop"}).status, 0);
+    ASSERT_EQ(runInProcess({"copy", file, copied.uri()}).status, 0);
+    EXPECT_EQ(serverToolIndexes(made), kServerDemoIndexes);
+    EXPECT_EQ(serverToolIndexes(copied), kServerDemoIndexes);
+    // The planner's figures were gathered in the same transaction.
+    EXPECT_EQ(made.query("SELECT count(*) > 0 FROM pg_stats WHERE tablename = 'StockTable'"),
+              (pgtest::Rows{{"t"}}));
+
+    const std::string rows = "SELECT * FROM \"StockTable\" ORDER BY \"Index_ID\"";
+    const pgtest::Rows before = made.query(rows);
+    RunResult dropped = runInProcess({"index", made.uri(), "--drop"});
+    ASSERT_EQ(dropped.status, 0) << dropped.err;
+    EXPECT_EQ(dropped.out.rfind("Dropped 9 indexes of StockTable in " + made.uri() + ": ", 0), 0u)
+        << dropped.out;
+    EXPECT_EQ(serverToolIndexes(made), std::vector<std::string>{});
+    EXPECT_EQ(made.query("SELECT count(*) FROM pg_indexes WHERE tablename = 'StockTable'"),
+              (pgtest::Rows{{"1"}})); // the key stays
+    RunResult again = runInProcess({"index", made.uri()});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out.rfind("Made 9 indexes on StockTable of " + made.uri() + ": ", 0), 0u)
+        << again.out;
+    EXPECT_EQ(serverToolIndexes(made), kServerDemoIndexes);
+    EXPECT_EQ(made.query(rows), before);
+}
+
+TEST(ServerCommands, AHandMadeTableGetsACaseBlindKeyUnlessKeysDifferOnlyInCase) {
+    pgtest::TestDatabase db;
+    db.exec("CREATE TABLE \"StockTable\" (\"Index_ID\" varchar(255) PRIMARY KEY, \"Rack\" "
+            "varchar, \"Box\" varchar, \"Position\" varchar, \"Dates_ID\" timestamp); "
+            "INSERT INTO \"StockTable\" (\"Index_ID\") VALUES ('A_1_1'), ('a_1_1'), ('B_1_1')");
+    RunResult refused = runInProcess({"index", db.uri()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("StockTable holds keys that differ only in case (\"A_1_1\", "
+                               "\"a_1_1\"); "),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(db.query("SELECT count(*) FROM pg_indexes WHERE tablename = 'StockTable'"),
+              (pgtest::Rows{{"1"}}));
+
+    db.exec("DELETE FROM \"StockTable\" WHERE \"Index_ID\" = 'a_1_1'");
+    RunResult made = runInProcess({"index", db.uri()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(serverToolIndexes(db),
+              (std::vector<std::string>{"rackbook_Box nocase", "rackbook_Dates_ID -",
+                                        "rackbook_Index_ID nocase unique",
+                                        "rackbook_Position nocase", "rackbook_Rack nocase"}));
+    EXPECT_THROW(db.exec("INSERT INTO \"StockTable\" (\"Index_ID\") VALUES ('b_1_1')"),
+                 std::runtime_error);
+}
+
 TEST(ServerCommands, NoServerOrNoDatabaseIsNamedWithTheReason) {
     for (const std::string& uri : {std::string("postgresql:///stock?host=/tmp/no-such-folder-7w"),
                                    pgtest::uriFor(pgtest::server(), "no_such_database")}) {
