@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 using namespace rackbook::test;
 
 namespace {
@@ -138,7 +140,11 @@ TEST(ToolIndexes, IndexAndDropRoundTrip) {
     const std::vector<Row> keyIndex = query(db, autoIndex);
     ASSERT_EQ(keyIndex.size(), 1u);
 
+    const auto indexedSize = std::filesystem::file_size(db);
     RunResult dropped = run({"index", db, "--drop"});
+    // The file gives their space back.
+    EXPECT_LT(std::filesystem::file_size(db), indexedSize * 3 / 4);
+    EXPECT_EQ(queryValue(db, "PRAGMA freelist_count"), "0");
     EXPECT_EQ(dropped.out, "Dropped 9 indexes of StockTable in " + db +
                                ": rackbook_Antibiotic, rackbook_Box, rackbook_Dates_ID, "
                                "rackbook_Mutation, rackbook_Plasmid, rackbook_Position, "

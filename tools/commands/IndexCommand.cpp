@@ -1,5 +1,6 @@
 // index DATABASE [--drop]: gives an existing StockTable the indexes that the
-// tool makes (db/ToolIndexes.h), or takes them away, in one transaction.
+// tool makes (db/ToolIndexes.h), or takes them away, in one transaction (and
+// then gives a file their space back).
 #include "commands/Commands.h"
 
 #include "commands/Arguments.h"
@@ -33,6 +34,9 @@ void indexCommand(const Words& args, std::ostream& out) {
     if (arguments.flag("--drop")) {
         const std::vector<std::string> dropped = dropToolIndexes(*store, kStockTable);
         store->commit();
+        // The file shrinks back to the size it had without them.
+        if (!dropped.empty())
+            store->compact();
         store->close();
         if (dropped.empty())
             out << kStockTable << " of " << store->name() << " has none of the tool's indexes\n";

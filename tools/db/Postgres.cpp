@@ -491,6 +491,8 @@ public:
         exec("ANALYZE " + quoteName(requireTable(table).second));
     }
 
+    void compact() override {}
+
     void close() override {
         PQfinish(connection_);
         connection_ = nullptr;

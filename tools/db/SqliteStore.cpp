@@ -180,6 +180,8 @@ public:
         db_.exec("ANALYZE " + quoteName(table));
     }
 
+    void compact() override { db_.exec("VACUUM"); }
+
     void close() override {
         transaction_.reset();
         db_.close();

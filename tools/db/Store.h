@@ -105,6 +105,11 @@ public:
     // and its indexes (ANALYZE).
     virtual void updateStatistics(const std::string& table) = 0;
 
+    // Outside a transaction: gives the space of dropped indexes and deleted
+    // rows back (a file is rewritten smaller by VACUUM; a server reuses it
+    // by itself, so nothing happens there).
+    virtual void compact() = 0;
+
     // Closes now, reporting a failure.
     virtual void close() = 0;
 };
