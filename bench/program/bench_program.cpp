@@ -12,15 +12,23 @@
 // ratio of the two is printed.  The statements are the program's own, taken
 // from the driver's statement log during an untimed first run.
 //
+// Each size is measured twice: on the file as the tool makes it (with its
+// indexes) and on a copy after `rackbook-db index --drop`, as the tool made
+// files before it made indexes; the ratios of the whole open and of a save
+// (the Update Item of a listed record's comment, with its re-listing) are
+// printed.
+//
 // Usage: bench_program [--runs R] [N ...]   (default: --runs 3 1000 10000 100000)
 // Needs a display (xvfb-run -a) and finds the built driver by itself.
 #include "app/AboutWindow.h"
 #include "app/ApplicationState.h"
+#include "app/Dialogs.h"
 #include "app/MainWindow.h"
 #include "browse/Listing.h"
 #include "db/ColumnDiscovery.h"
 #include "db/Selectors.h"
 #include "edit/EditRow.h"
+#include "edit/SaveRecord.h"
 #include "file/Backup.h"
 #include "file/OpenDatabase.h"
 #include "widgets/MyTable.h"
@@ -239,13 +247,24 @@ bool makeDemo(const std::string& path, int records) {
     return std::system(command.c_str()) == 0;
 }
 
-// Measures one database size; false when something did not work.
-bool benchSize(const std::string& folder, int records, int runs) {
-    const std::string path = folder + "/demo-" + std::to_string(records) + ".mdb";
-    if (!makeDemo(path, records)) {
-        std::fprintf(stderr, "could not make %s\n", path.c_str());
-        return false;
-    }
+// The edit row := the first listed record with a new comment, then Update
+// Item as the user clicks it; the record is listed again afterwards.
+void saveFirstRecord(int round) {
+    const ResultRow& row = appState.mainTable->rowData.front();
+    loadEditRow(row.texts, row.storedTimeOfDay);
+    appState.editTable->setCell(0, static_cast<int>(row.texts.size()) - 1,
+                                "bench save " + std::to_string(round));
+    updateItem();
+}
+
+struct Figures {
+    double open = 0; // open_database, whole, median ms
+    double save = 0; // Update Item, median ms
+};
+
+// Measures one database file; false when something did not work.
+bool measureFile(const std::string& path, const char* label, int records, int runs,
+                 const std::string& folder, Figures& figures) {
     appState.pathInput->value(path.c_str());
     const std::string log = folder + "/trace.log";
 
@@ -265,13 +284,14 @@ bool benchSize(const std::string& folder, int records, int runs) {
     }
 
     std::vector<std::vector<double>> steps(kStepCount);
-    std::vector<double> whole, select, all, aloneSteps[3], aloneOpen, aloneSelect, aloneAll;
+    std::vector<double> whole, select, all, aloneSteps[3], aloneOpen, aloneSelect, aloneAll, save;
     for (int run = 0; run < runs; ++run) {
         for (int s = 0; s < kStepCount; ++s)
             steps[s].push_back(timedMs([&] { runOpenStep(s, path); }));
         whole.push_back(timedMs([&] { open_database(path); }));
         select.push_back(timedMs([] { chooseSelectorItem(1); }));
         all.push_back(timedMs([] { chooseSelectorItem(0); }));
+        save.push_back(timedMs([run] { saveFirstRecord(run); }));
         double open = 0;
         for (int c = 0; c < 3; ++c) {
             aloneSteps[c].push_back(replayMs(path, {openLog[c]}));
@@ -282,7 +302,9 @@ bool benchSize(const std::string& folder, int records, int runs) {
         aloneAll.push_back(replayMs(path, allLog));
     }
 
-    std::printf("\n%d records (listed %d; Strain = %s lists %d), median of %d runs, ms\n", records,
+    std::printf("\n%d records, %s, %.1f MB (listed %d; Strain = %s lists %d), median of %d "
+                "runs, ms\n",
+                records, label, static_cast<double>(fs::file_size(path)) / (1024.0 * 1024.0),
                 listed, chosen.c_str(), selected, runs);
     std::printf("  %-26s %10s %12s   %s\n", "", "program", "statements", "ratio");
     double sum = 0;
@@ -296,7 +318,38 @@ bool benchSize(const std::string& folder, int records, int runs) {
     printRow("open_database, whole", median(whole), median(aloneOpen));
     printRow("selector change", median(select), median(aloneSelect));
     printRow("selector back to \"*\"", median(all), median(aloneAll));
+    printRow("save (Update Item)", median(save), 0);
     std::printf("  peak memory so far (ru_maxrss) %.1f MB\n", peakMemoryKb() / 1024.0);
+    std::fflush(stdout);
+    figures.open = median(whole);
+    figures.save = median(save);
+    return true;
+}
+
+void printTarget(const char* what, double ratio, double target) {
+    std::printf("  %-44s x%.3f   target <= %.2f: %s\n", what, ratio, target,
+                ratio <= target ? "met" : "NOT MET");
+}
+
+// Measures one database size with and without the tool's indexes; false
+// when something did not work.
+bool benchSize(const std::string& folder, int records, int runs) {
+    const std::string indexed = folder + "/demo-" + std::to_string(records) + ".mdb";
+    const std::string dropped = folder + "/dropped-" + std::to_string(records) + ".mdb";
+    std::error_code error;
+    if (!makeDemo(indexed, records) || !fs::copy_file(indexed, dropped, error) ||
+        std::system((std::string(RACKBOOK_DB_BINARY) + " index --drop '" + dropped + "' >/dev/null")
+                        .c_str()) != 0) {
+        std::fprintf(stderr, "could not make %s\n", indexed.c_str());
+        return false;
+    }
+    Figures withIndexes, without;
+    if (!measureFile(indexed, "the tool's indexes", records, runs, folder, withIndexes) ||
+        !measureFile(dropped, "indexes dropped", records, runs, folder, without))
+        return false;
+    std::printf("\n%d records, with the tool's indexes / dropped:\n", records);
+    printTarget("open_database, whole", withIndexes.open / without.open, 0.5);
+    printTarget("save (Update Item)", withIndexes.save / without.save, 1.1);
     std::fflush(stdout);
     return true;
 }
@@ -338,6 +391,12 @@ int main(int argc, char** argv) {
         return 1;
     const std::string folder = pattern;
 
+    // An alert would wait for a click; say it on standard error instead.
+    DialogSeam seam;
+    seam.onMessage = [](const std::string& text) {
+        std::fprintf(stderr, "alert: %s\n", text.c_str());
+    };
+    setDialogSeam(seam);
     buildAboutWindow();
     buildMainWindow();
     set_title_and_help();
