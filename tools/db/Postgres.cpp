@@ -433,8 +433,10 @@ public:
                              "JOIN pg_catalog.pg_class c ON c.oid = i.indexrelid "
                              "WHERE i.indrelid = $1::oid",
                              {requireTable(table).first});
+        const int rows = PQntuples(names.get());
         std::vector<std::string> out;
-        for (int row = 0; row < PQntuples(names.get()); ++row)
+        out.reserve(static_cast<std::size_t>(rows));
+        for (int row = 0; row < rows; ++row)
             out.push_back(PQgetvalue(names.get(), row, 0));
         return out;
     }
