@@ -174,7 +174,9 @@ void importMdbCommand(const Words& args, std::ostream& out) {
     }
     if (!skip)
         refuseEmptyUnsupported(plan);
-    addToolIndexes(target->store(), source.name());
+    // The program reads StockTable alone; another table gets no indexes.
+    if (sameName(source.name(), kStockTable))
+        addToolIndexes(target->store(), source.name());
     target->commit();
 
     out << "Imported " << counts.records << " records and " << counts.columns

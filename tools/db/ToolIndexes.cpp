@@ -68,8 +68,11 @@ std::vector<ToolIndex> plannedIndexes(const std::vector<Column>& columns, bool k
         return planned;
     if (!keyIsCaseBlind && holdsText(columns[0]))
         planned.push_back({indexName(columns[0], 0), columns[0], true});
+    // The program's selectors show the columns after the key, up to Dates_ID
+    // and at most kSelectorColumns of them.
     const int date = findColumn(columns, kDateColumn);
-    const std::size_t selectorsEnd = date < 0 ? 0 : static_cast<std::size_t>(date);
+    const std::size_t selectorsEnd = std::min<std::size_t>(
+        kSelectorColumns + 1, date < 0 ? columns.size() : static_cast<std::size_t>(date));
     for (std::size_t i = 1; i < selectorsEnd; ++i)
         planned.push_back({indexName(columns[i], i), columns[i], false});
     if (date >= 0)

@@ -1,6 +1,7 @@
 // The indexes that the tool gives StockTable so that the program's statements
 // read no more than they need: one on each column that a selector of the
-// program filters (columns 1 to 8 before Dates_ID), one on Dates_ID, and a
+// program filters (the columns after the key and before Dates_ID, at most
+// eight), one on Dates_ID, and a
 // case-blind unique key where the table's key compares case-sensitively (a
 // file of the released layout). Each is ordered as the driver compares its
 // column, without regard to case, so that the occupancy lookup, SELECT
@@ -16,6 +17,7 @@
 #include "db/Store.h"
 #include "schema/Schema.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,15 +26,20 @@ namespace rackbook {
 
 extern const char* const kToolIndexPrefix; // "rackbook_"
 
+// The program has this many selectors, for columns 1 to 8.
+constexpr std::size_t kSelectorColumns = 8;
+
 struct ToolIndex {
     std::string name;
     Column column;
     bool unique = false; // the case-blind key
 };
 
-// The indexes for a table of these columns (in table order). The key's
+// The indexes for a table of these columns (in table order): the key's
+// first, then the selectors' in column order, then Dates_ID's. The key's
 // index is left out when `keyIsCaseBlind` (the table's own key serves) and
-// when the first column holds no text.
+// when the first column holds no text; without Dates_ID the selectors run
+// to the eighth column.
 std::vector<ToolIndex> plannedIndexes(const std::vector<Column>& columns, bool keyIsCaseBlind);
 
 // True when `name` is the name of an index that the tool makes.
