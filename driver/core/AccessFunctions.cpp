@@ -4,6 +4,7 @@
 #include "AccessDate.h"
 #include "AccessValues.h"
 #include "Decimal.h"
+#include "Limits.h"
 #include "UnicodeCase.h"
 
 #include <algorithm>
@@ -1508,7 +1509,12 @@ void fnLike(sqlite3_context* ctx, int, Args a) {
         resultBool(ctx, kept->matches(value));
         return;
     }
-    auto pattern = std::make_unique<LikePattern>(textOf(a[0]));
+    const std::string patternText = textOf(a[0]);
+    if (patternText.size() > kMaxLikePatternLength &&
+        text::characterCount(patternText) > kMaxLikePatternLength)
+        throw AccessError{"22025", "Invalid pattern string in LIKE (longer than " +
+                                       std::to_string(kMaxLikePatternLength) + " characters)"};
+    auto pattern = std::make_unique<LikePattern>(patternText);
     resultBool(ctx, pattern->matches(value));
     // SQLite may drop the pattern at once, so it is handed over last.
     sqlite3_set_auxdata(ctx, 0, pattern.release(), deletePattern);
@@ -1816,14 +1822,17 @@ const AggregateFunction kAggregates[] = {
 
 int registerAccessFunctions(sqlite3* db) {
     for (const ScalarFunction& f : kScalars) {
-        int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+        // Innocuous: no function of the driver has a side effect, so views and
+        // triggers in a file may call them although its schema is not trusted.
+        int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
         int rc = sqlite3_create_function_v2(db, f.name, -1, flags, const_cast<ScalarFunction*>(&f),
                                             scalarEntry, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             return rc;
     }
     for (const AggregateFunction& f : kAggregates) {
-        int rc = sqlite3_create_function_v2(db, f.name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+        int rc = sqlite3_create_function_v2(db, f.name, 1,
+                                            SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC,
                                             const_cast<AggregateBodies*>(&f.bodies), nullptr,
                                             aggregateStep, aggregateFinal, nullptr);
         if (rc != SQLITE_OK)

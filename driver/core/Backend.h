@@ -11,6 +11,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +30,18 @@ struct ParameterValue {
     double real = 0;
     std::string text;    // Text (UTF-8), Blob (bytes), and a Real's exact decimal if any
     bool isDate = false; // Text holding 'YYYY-MM-DD HH:MM:SS'
+};
+
+// What may stop a statement while it runs: the deadline its query timeout
+// sets, and a cancel request from another thread (SQLCancel).
+struct RunLimits {
+    bool hasDeadline = false;
+    std::chrono::steady_clock::time_point deadline;
+    const std::atomic<bool>* cancelled = nullptr;
+
+    bool expired() const { return hasDeadline && std::chrono::steady_clock::now() >= deadline; }
+    bool cancelRequested() const { return cancelled && cancelled->load(std::memory_order_relaxed); }
+    bool shouldStop() const { return cancelRequested() || expired(); }
 };
 
 // One translated, checked statement, ready to run as often as asked.
@@ -82,6 +96,11 @@ public:
     virtual std::unique_ptr<ResultSet> listColumns(const CatalogArgument& tablePattern,
                                                    const CatalogArgument& columnPattern,
                                                    Diagnostics& diag) = 0;
+
+    // The limits that stop whatever runs on the database until they are set
+    // again (null: none). A statement stopped by them fails, undoing what it
+    // wrote; the caller tells a timeout from a cancel.
+    virtual void setRunLimits(const RunLimits* limits) = 0;
 
     // False once the connection to the database is known to be lost (a
     // server went away); SQL_ATTR_CONNECTION_DEAD reports it.

@@ -50,7 +50,14 @@ void Connection::disconnect() {
 
 Statement* Connection::allocStatement() {
     statements_.push_back(std::make_unique<Statement>(*this));
+    statements_.back()->attributes.queryTimeout = queryTimeout;
     return statements_.back().get();
+}
+
+void Connection::setQueryTimeout(SQLULEN seconds) {
+    queryTimeout = seconds;
+    for (auto& statement : statements_)
+        statement->attributes.queryTimeout = seconds;
 }
 
 void Connection::freeStatement(Statement* statement) {

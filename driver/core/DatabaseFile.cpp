@@ -3,6 +3,7 @@
 
 #include "AccessFunctions.h"
 #include "NoCaseCollation.h"
+#include "SqliteHardening.h"
 
 #include <sys/stat.h>
 
@@ -81,6 +82,15 @@ int execute(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
+// The cause of a failed setup statement; closes the connection.
+std::string failedSetup(sqlite3* db, int rc, const std::string& path) {
+    std::string cause = sqlite3_errmsg(db);
+    if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+        cause = "not a database (" + cause + ")";
+    sqlite3_close_v2(db);
+    return "Cannot open the database " + quoted(path) + ": " + cause;
+}
+
 } // namespace
 
 OpenResult openDatabaseFile(const std::string& path) {
@@ -114,6 +124,11 @@ OpenResult openDatabaseFile(const std::string& path) {
         sqlite3_close_v2(db);
         return failure("Cannot open the database " + quoted(path) + ": " + cause);
     }
+    // The file and the statements may come from anyone: the settings go on
+    // before anything reads the file.
+    rc = hardenSqliteConnection(db);
+    if (rc != SQLITE_OK)
+        return failure(failedSetup(db, rc, path));
 
     // Reading the schema proves the file is a sound database; the pragmas set a
     // rollback journal (a plain copy of an idle file is a backup) and full sync.
@@ -121,13 +136,8 @@ OpenResult openDatabaseFile(const std::string& path) {
                            "PRAGMA synchronous=FULL"};
     for (const char* sql : setup) {
         rc = execute(db, sql);
-        if (rc != SQLITE_OK) {
-            std::string cause = sqlite3_errmsg(db);
-            if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
-                cause = "not a database (" + cause + ")";
-            sqlite3_close_v2(db);
-            return failure("Cannot open the database " + quoted(path) + ": " + cause);
-        }
+        if (rc != SQLITE_OK)
+            return failure(failedSetup(db, rc, path));
     }
     OpenResult result;
     result.db = db;

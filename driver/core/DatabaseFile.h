@@ -20,7 +20,9 @@ struct OpenResult {
 // Opens `path` read-write. Fails (db null) for an empty path, a missing file, a
 // folder, an unreadable file, a Microsoft Access file and anything that is not an
 // SQLite database. The connection uses a rollback journal (journal_mode DELETE),
-// synchronous FULL and a busy timeout of kBusyTimeoutMs.
+// synchronous FULL and a busy timeout of kBusyTimeoutMs, and is hardened for
+// a file and statements from anyone (SqliteHardening.h) before it reads the
+// file; a damaged file fails here or in the statement that meets the damage.
 OpenResult openDatabaseFile(const std::string& path);
 
 } // namespace mdblite

@@ -19,6 +19,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -105,6 +106,10 @@ public:
     std::mutex& callMutex() { return callMutex_; }
 
     Diagnostics diag;
+    // SQL_ATTR_QUERY_TIMEOUT set on the connection: the query timeout of its
+    // statements, those it has and those it makes.
+    SQLULEN queryTimeout = 0;
+    void setQueryTimeout(SQLULEN seconds);
     SQLUINTEGER loginTimeout = 0;
     SQLUINTEGER connectionTimeout = 0;
     SQLUINTEGER accessMode = SQL_MODE_READ_WRITE;
@@ -202,6 +207,12 @@ public:
 
     void closeCursor();
     bool hasCursor() const { return cursor_ != nullptr; }
+
+    // SQLCancel from any thread: stops the statement's execute or fetch that
+    // runs now (it fails with HY008, undoing what it wrote). False when
+    // nothing runs on the statement. Takes no call lock (the running call
+    // holds it).
+    bool requestCancel();
     bool isPrepared() const { return prepared_ != nullptr; }
     // Columns of the open cursor, or of the prepared statement when none is
     // open; null when the database could not describe them (the cause is in
@@ -218,6 +229,7 @@ public:
     StatementAttributes attributes;
 
 private:
+    class Run;
     SQLRETURN readParameters(std::vector<ParameterValue>& values);
     SQLRETURN planFetch();
     SQLRETURN fetchBoundColumns();
@@ -240,6 +252,11 @@ private:
     int pieceColumn_ = -1;
     PieceState piece_;
     Descriptor descriptors_[4];
+    // Between SQLCancel's thread and the running call: whether an execute or
+    // a fetch runs (under cancelMutex_) and whether it was asked to stop.
+    std::mutex cancelMutex_;
+    bool running_ = false;
+    std::atomic<bool> cancelled_{false};
 };
 
 } // namespace mdblite

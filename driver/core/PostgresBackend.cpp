@@ -11,7 +11,10 @@
 #include "PostgresRows.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -393,6 +396,41 @@ public:
 
     bool alive() const override { return PQstatus(connection()) == CONNECTION_OK; }
 
+    void setRunLimits(const RunLimits* limits) override { limits_ = limits; }
+
+    // Runs a statement with parameters as PQexecParams does, but waits for
+    // the server's answer in short steps, asking the server to cancel the
+    // statement when the run limits say stop (it then fails with 57014, and
+    // the server undoes what it wrote). Null when the connection is lost.
+    Result execParams(const std::string& sql, int count, const Oid* types,
+                      const char* const* values, const int* lengths, const int* formats) {
+        PGconn* conn = connection();
+        if (!PQsendQueryParams(conn, sql.c_str(), count, types, values, lengths, formats, 0))
+            return nullptr;
+        bool cancelSent = false;
+        while (PQisBusy(conn)) {
+            if (!cancelSent && limits_ && limits_->shouldStop()) {
+                cancelSent = true;
+                sendCancel();
+            }
+            pollfd socket{PQsocket(conn), POLLIN, 0};
+            if (::poll(&socket, 1, kCancelPollMs) < 0 && errno != EINTR)
+                break;
+            if (!PQconsumeInput(conn))
+                break;
+        }
+        // The last result, as PQexec keeps it, unless an earlier one failed.
+        Result last;
+        while (PGresult* raw = PQgetResult(conn)) {
+            const ExecStatusType status = PQresultStatus(last.get());
+            if (!last || status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
+                last.reset(raw);
+            else
+                PQclear(raw);
+        }
+        return last;
+    }
+
     std::string dbmsName() const override { return "mdblite (PostgreSQL)"; }
     std::string dbmsVersion() const override {
         const char* version = PQparameterStatus(connection(), "server_version");
@@ -442,6 +480,18 @@ public:
     }
 
 private:
+    // How often a running statement looks whether it must stop (milliseconds).
+    static constexpr int kCancelPollMs = 50;
+
+    void sendCancel() {
+        PGcancel* cancel = PQgetCancel(connection());
+        if (!cancel)
+            return;
+        char error[256];
+        PQcancel(cancel, error, sizeof error);
+        PQfreeCancel(cancel);
+    }
+
     static void readTables(const PGresult* result, std::map<unsigned, TableNames>& tables) {
         for (int row = 0; row < PQntuples(result); ++row) {
             const auto oid =
@@ -470,6 +520,7 @@ private:
     bool namesStale_ = false;
     bool hasNoCaseCollation_ = false;
     bool hasYesNoDomain_ = false;
+    const RunLimits* limits_ = nullptr;
 };
 
 bool PostgresPrepared::translate(Diagnostics& diag) {
@@ -597,9 +648,8 @@ SQLRETURN PostgresPrepared::execute(const std::vector<ParameterValue>& parameter
         return SQL_ERROR;
     Result result;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        result.reset(PQexecParams(backend_.connection(), translation_.sql.c_str(),
-                                  static_cast<int>(parameters.size()), types.data(), values.data(),
-                                  lengths.data(), formats.data(), 0));
+        result = backend_.execParams(translation_.sql, static_cast<int>(parameters.size()),
+                                     types.data(), values.data(), lengths.data(), formats.data());
         const ExecStatusType status = PQresultStatus(result.get());
         if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
             break;

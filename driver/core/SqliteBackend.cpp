@@ -6,6 +6,7 @@
 #include "DatabaseFile.h"
 #include "Diagnostics.h"
 #include "SqliteErrors.h"
+#include "SqliteHardening.h"
 #include "SqliteRows.h"
 
 #include <cctype>
@@ -149,9 +150,20 @@ bool readSchema(sqlite3* db, std::vector<CatalogTable>& tables, Diagnostics& dia
     return true;
 }
 
+// SQLite calls the progress handler every this many virtual machine steps
+// (a few microseconds) while a statement runs.
+constexpr int kProgressSteps = 1000;
+
+// Non-zero stops the running statement with SQLITE_INTERRUPT.
+int stopWhenLimitsSay(void* limits) {
+    return static_cast<const RunLimits*>(limits)->shouldStop() ? 1 : 0;
+}
+
 class SqliteBackend : public Backend {
 public:
-    SqliteBackend(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+    SqliteBackend(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {
+        installFunctionAllowList(db_, refusal_);
+    }
     ~SqliteBackend() override {
         // Closing without a commit drops the unfinished transaction.
         if (!sqlite3_get_autocommit(db_))
@@ -171,7 +183,12 @@ public:
         int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &raw, &tail);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(raw);
-            reportSqliteError(db_, rc, SqlitePhase::Prepare, diag);
+            if ((rc & 0xff) == SQLITE_AUTH && !refusal_.what.empty())
+                diag.add("42000", "Syntax error or access violation (" + refusal_.what +
+                                      " may not be used in a statement)");
+            else
+                reportSqliteError(db_, rc, SqlitePhase::Prepare, diag);
+            refusal_.what.clear();
             return nullptr;
         }
         if (!raw) {
@@ -197,6 +214,14 @@ public:
     }
 
     bool inTransaction() const override { return !sqlite3_get_autocommit(db_); }
+
+    void setRunLimits(const RunLimits* limits) override {
+        if (limits)
+            sqlite3_progress_handler(db_, kProgressSteps, stopWhenLimitsSay,
+                                     const_cast<RunLimits*>(limits));
+        else
+            sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    }
 
     SQLRETURN begin(Diagnostics& diag) override { return run("BEGIN", diag); }
 
@@ -241,6 +266,7 @@ private:
 
     sqlite3* db_;
     std::string path_;
+    AllowListRefusal refusal_; // the authorizer's, for the message
 };
 
 std::unique_ptr<ResultSet> SqliteBackend::listColumns(const CatalogArgument& tablePattern,

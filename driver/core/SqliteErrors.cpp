@@ -50,11 +50,14 @@ const char* sqlstateFor(int extendedCode, const char* message, SqlitePhase phase
     case SQLITE_INTERRUPT:
         return "HY008";
     case SQLITE_TOOBIG:
-        return "22001";
+        // Preparing: the statement is too long; running: a value is.
+        return phase == SqlitePhase::Prepare ? "42000" : "22001";
     case SQLITE_MISMATCH:
         return "22018";
     case SQLITE_RANGE:
         return "07009";
+    case SQLITE_AUTH:
+        return "42000"; // the allow-list refused a function
     case SQLITE_ERROR:
         break;
     default:

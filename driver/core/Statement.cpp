@@ -1,12 +1,14 @@
 // The statement handle: preparing Access-dialect text on the connection's
 // database, running it, and walking its rows into the client's buffers.
 #include "Handles.h"
+#include "Limits.h"
 #include "Parameters.h"
 #include "PostgresRows.h"
 #include "SqliteRows.h"
 #include "Trace.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -21,6 +23,81 @@ template <typename T> T* offsetPointer(T* pointer, const SQLLEN* offset) {
 }
 
 } // namespace
+
+// One execute or fetch while it runs: the deadline of the query timeout and
+// the cancel flag go to the database, and a failure they caused is told as a
+// timeout (HYT00) or a cancel (HY008), whatever the engine called it.
+class Statement::Run {
+public:
+    Run(Statement& statement, bool writes) : statement_(statement), writes_(writes) {
+        {
+            std::lock_guard<std::mutex> guard(statement_.cancelMutex_);
+            statement_.running_ = true;
+            statement_.cancelled_.store(false);
+        }
+        const SQLULEN seconds = statement_.attributes.queryTimeout;
+        if (seconds > 0) {
+            limits_.hasDeadline = true;
+            limits_.deadline = std::chrono::steady_clock::now() +
+                               std::chrono::seconds(static_cast<std::int64_t>(seconds));
+        }
+        limits_.cancelled = &statement_.cancelled_;
+        wasInTransaction_ = backend().inTransaction();
+        backend().setRunLimits(&limits_);
+    }
+    ~Run() {
+        backend().setRunLimits(nullptr);
+        std::lock_guard<std::mutex> guard(statement_.cancelMutex_);
+        statement_.running_ = false;
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    SQLRETURN finish(SQLRETURN rc) {
+        if (rc != SQL_ERROR || !stoppedByLimits())
+            return rc;
+        std::string message =
+            limits_.cancelRequested()
+                ? "Operation canceled (SQLCancel stopped the statement"
+                : "Timeout expired (the statement ran longer than its query timeout of " +
+                      std::to_string(statement_.attributes.queryTimeout) +
+                      " seconds and was stopped";
+        if (writes_)
+            message += "; nothing it changed was kept";
+        if (wasInTransaction_ && !backend().inTransaction())
+            message += "; the open transaction was rolled back";
+        Diagnostics& diag = statement_.diag;
+        diag.clear();
+        return diag.error(limits_.cancelRequested() ? "HY008" : "HYT00", message + ")");
+    }
+
+private:
+    Backend& backend() { return statement_.connection_.backend(); }
+
+    // The engine reports a stop as an interrupt (HY008) or, on a server, a
+    // statement cancelled (HYT00); only a stop the limits asked for counts.
+    bool stoppedByLimits() const {
+        const auto& records = statement_.diag.records();
+        if (records.empty())
+            return false;
+        const std::string& state = records.front().sqlstate;
+        return (state == "HY008" || state == "HYT00") &&
+               (limits_.cancelRequested() || limits_.expired());
+    }
+
+    Statement& statement_;
+    bool writes_;
+    RunLimits limits_;
+    bool wasInTransaction_ = false;
+};
+
+bool Statement::requestCancel() {
+    std::lock_guard<std::mutex> guard(cancelMutex_);
+    if (!running_)
+        return false;
+    cancelled_.store(true);
+    return true;
+}
 
 Statement::Statement(Connection& connection) : connection_(connection) {
     for (Descriptor& descriptor : descriptors_)
@@ -51,6 +128,11 @@ SQLRETURN Statement::prepare(std::string_view accessSql) {
     receivedText_.assign(accessSql);
     if (!connection_.connected())
         return diag.error("08003", "Connection not open");
+    if (accessSql.size() > kMaxStatementBytes)
+        return diag.error("42000", "Syntax error or access violation (the statement is " +
+                                       std::to_string(accessSql.size()) +
+                                       " bytes long; a statement may have at most " +
+                                       std::to_string(kMaxStatementBytes) + ")");
     prepared_ = connection_.backend().prepare(accessSql, diag);
     return prepared_ ? SQL_SUCCESS : SQL_ERROR;
 }
@@ -67,7 +149,8 @@ SQLRETURN Statement::execute() {
     SQLRETURN rc = readParameters(parameters);
     if (rc == SQL_ERROR)
         return rc;
-    if (prepared_->execute(parameters, cursor_, rowCount_, diag) != SQL_SUCCESS)
+    Run run(*this, true);
+    if (run.finish(prepared_->execute(parameters, cursor_, rowCount_, diag)) != SQL_SUCCESS)
         return SQL_ERROR;
     rowsFetched_ = 0;
     diag.setRowCount(rowCount_);
@@ -120,8 +203,12 @@ SQLRETURN Statement::fetch() {
     onRow_ = false;
     pieceColumn_ = -1;
     StepResult step = StepResult::End;
-    if (attributes.maxRows == 0 || rowsFetched_ < attributes.maxRows)
+    if (attributes.maxRows == 0 || rowsFetched_ < attributes.maxRows) {
+        Run run(*this, false);
         step = cursor_->next(diag);
+        if (step == StepResult::Error)
+            run.finish(SQL_ERROR);
+    }
     if (step == StepResult::End)
         return SQL_NO_DATA;
     if (step == StepResult::Error) {
@@ -314,9 +401,16 @@ SQLRETURN Statement::readParameters(std::vector<ParameterValue>& values) {
         if (found == parameters_.end())
             return diag.error("07002", "COUNT field incorrect (parameter " +
                                            std::to_string(number) + " is not bound)");
-        if (readParameterValue(*found, attributes.paramBindOffset,
-                               values[static_cast<size_t>(number - 1)], diag) != SQL_SUCCESS)
+        ParameterValue& value = values[static_cast<size_t>(number - 1)];
+        if (readParameterValue(*found, attributes.paramBindOffset, value, diag) != SQL_SUCCESS)
             return SQL_ERROR;
+        if ((value.kind == ValueKind::Text || value.kind == ValueKind::Blob) &&
+            value.text.size() > kMaxValueBytes)
+            return diag.error("22001", "String data, right truncated (parameter " +
+                                           std::to_string(number) + " holds " +
+                                           std::to_string(value.text.size()) +
+                                           " bytes; a value may have at most " +
+                                           std::to_string(kMaxValueBytes) + ")");
     }
     if (attributes.paramsProcessed)
         *attributes.paramsProcessed = 1;

@@ -104,6 +104,10 @@ SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC connectionHandle, SQLINTEGER attribu
         case SQL_ATTR_METADATA_ID:
             connection.metadataId = static_cast<SQLUINTEGER>(number);
             return SQL_SUCCESS;
+        case SQL_ATTR_QUERY_TIMEOUT:
+            // A statement attribute set on the connection: for every statement.
+            connection.setQueryTimeout(number);
+            return SQL_SUCCESS;
         case SQL_ATTR_TXN_ISOLATION:
             if (number != SQL_TXN_SERIALIZABLE)
                 return optionChanged(connection.diag, "transactions are serializable");
@@ -140,6 +144,10 @@ SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC connectionHandle, SQLINTEGER attribu
             return writeNumber<SQLUINTEGER>(value, connection.connectionTimeout);
         case SQL_ATTR_METADATA_ID:
             return writeNumber<SQLUINTEGER>(value, connection.metadataId);
+        case SQL_ATTR_QUERY_TIMEOUT:
+            if (stringLength)
+                *stringLength = sizeof(SQLULEN);
+            return writeNumber<SQLULEN>(value, connection.queryTimeout);
         case SQL_ATTR_TXN_ISOLATION:
             return writeNumber<SQLUINTEGER>(value, SQL_TXN_SERIALIZABLE);
         case SQL_ATTR_ASYNC_ENABLE:

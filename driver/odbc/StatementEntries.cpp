@@ -83,10 +83,20 @@ SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT statementHandle) {
     });
 }
 
+// SQLCancel comes from another thread while the statement's execute or fetch
+// runs and holds the connection's call lock, so it first asks, without the
+// lock, the running call to stop (which then fails with HY008). When nothing
+// runs on the statement, the driver manager takes the cancel as a close of
+// the cursor, and so does the driver, so that no lock on the database
+// outlives a cursor the application can no longer reach.
 SQLRETURN SQL_API SQLCancel(SQLHSTMT statementHandle) {
-    return withStatement(statementHandle, [&](Statement&) -> SQLRETURN {
-        // Statements run synchronously and take no data at execution, so a
-        // cancel from the calling thread has nothing to stop.
+    Statement* statement = Statement::from(statementHandle);
+    if (!statement)
+        return SQL_INVALID_HANDLE;
+    if (statement->requestCancel())
+        return SQL_SUCCESS;
+    return withStatement(statementHandle, [&](Statement& idle) -> SQLRETURN {
+        idle.closeCursor();
         return SQL_SUCCESS;
     });
 }

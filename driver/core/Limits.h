@@ -1,0 +1,27 @@
+// The sizes past which the driver refuses a statement or a value, on every
+// backend alike. They lie far beyond anything a lab's collection holds, so
+// that only a runaway or hostile client meets them.
+#pragma once
+
+#include <cstddef>
+
+namespace mdblite {
+
+// The longest statement text, in bytes (refused with 42000).
+constexpr std::size_t kMaxStatementBytes = 1000000;
+
+// The longest text or binary value, in bytes, whether a parameter brings it
+// or an expression makes it (refused with 22001).
+constexpr std::size_t kMaxValueBytes = 16 * 1024 * 1024;
+
+// The most columns a table, a result or an index may have (Access allows 255).
+constexpr int kMaxColumns = 1000;
+
+// The deepest expression the engine takes (the translator stops at 200
+// Access levels, which its translation keeps below this).
+constexpr int kMaxExpressionDepth = 1000;
+
+// The longest LIKE pattern, in characters (refused with 22025).
+constexpr std::size_t kMaxLikePatternLength = 10000;
+
+} // namespace mdblite
