@@ -12,7 +12,7 @@ constexpr std::size_t kMaxStatementBytes = 1000000;
 
 // The longest text or binary value, in bytes, whether a parameter brings it
 // or an expression makes it (refused with 22001).
-constexpr std::size_t kMaxValueBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMaxValueBytes = std::size_t{16} * 1024 * 1024;
 
 // The most columns a table, a result or an index may have (Access allows 255).
 constexpr int kMaxColumns = 1000;
