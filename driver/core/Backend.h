@@ -37,10 +37,14 @@ struct ParameterValue {
 struct RunLimits {
     bool hasDeadline = false;
     std::chrono::steady_clock::time_point deadline;
-    const std::atomic<bool>* cancelled = nullptr;
+    // The run is cancelled once `*cancelledRun` holds its number `run`.
+    const std::atomic<std::uint64_t>* cancelledRun = nullptr;
+    std::uint64_t run = 0;
 
     bool expired() const { return hasDeadline && std::chrono::steady_clock::now() >= deadline; }
-    bool cancelRequested() const { return cancelled && cancelled->load(std::memory_order_relaxed); }
+    bool cancelRequested() const {
+        return cancelledRun && cancelledRun->load(std::memory_order_relaxed) == run;
+    }
     bool shouldStop() const { return cancelRequested() || expired(); }
 };
 

@@ -252,11 +252,12 @@ private:
     int pieceColumn_ = -1;
     PieceState piece_;
     Descriptor descriptors_[4];
-    // Between SQLCancel's thread and the running call: whether an execute or
-    // a fetch runs (under cancelMutex_) and whether it was asked to stop.
-    std::mutex cancelMutex_;
-    bool running_ = false;
-    std::atomic<bool> cancelled_{false};
+    // Between SQLCancel's thread and the running call: run_ counts the
+    // starts and ends of executes and fetches (odd while one runs, so its
+    // value names that run); SQLCancel stores the running one's value in
+    // cancelledRun_, which can never name a later run.
+    std::atomic<std::uint64_t> run_{0};
+    std::atomic<std::uint64_t> cancelledRun_{0};
 };
 
 } // namespace mdblite

@@ -154,15 +154,20 @@ bool readSchema(sqlite3* db, std::vector<CatalogTable>& tables, Diagnostics& dia
 // (a few microseconds) while a statement runs.
 constexpr int kProgressSteps = 1000;
 
-// Non-zero stops the running statement with SQLITE_INTERRUPT.
-int stopWhenLimitsSay(void* limits) {
-    return static_cast<const RunLimits*>(limits)->shouldStop() ? 1 : 0;
+// Non-zero stops the running statement with SQLITE_INTERRUPT. `current`
+// points to the backend's pointer to the limits of what runs now.
+int stopWhenLimitsSay(void* current) {
+    const RunLimits* limits = *static_cast<const RunLimits* const*>(current);
+    return limits && limits->shouldStop() ? 1 : 0;
 }
 
 class SqliteBackend : public Backend {
 public:
     SqliteBackend(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {
         installFunctionAllowList(db_, refusal_);
+        // Installed once: setting the limits of each execute and fetch is then
+        // only a pointer's store.
+        sqlite3_progress_handler(db_, kProgressSteps, stopWhenLimitsSay, &limits_);
     }
     ~SqliteBackend() override {
         // Closing without a commit drops the unfinished transaction.
@@ -215,13 +220,7 @@ public:
 
     bool inTransaction() const override { return !sqlite3_get_autocommit(db_); }
 
-    void setRunLimits(const RunLimits* limits) override {
-        if (limits)
-            sqlite3_progress_handler(db_, kProgressSteps, stopWhenLimitsSay,
-                                     const_cast<RunLimits*>(limits));
-        else
-            sqlite3_progress_handler(db_, 0, nullptr, nullptr);
-    }
+    void setRunLimits(const RunLimits* limits) override { limits_ = limits; }
 
     SQLRETURN begin(Diagnostics& diag) override { return run("BEGIN", diag); }
 
@@ -266,7 +265,8 @@ private:
 
     sqlite3* db_;
     std::string path_;
-    AllowListRefusal refusal_; // the authorizer's, for the message
+    AllowListRefusal refusal_;          // the authorizer's, for the message
+    const RunLimits* limits_ = nullptr; // of the execute or fetch that runs now
 };
 
 std::unique_ptr<ResultSet> SqliteBackend::listColumns(const CatalogArgument& tablePattern,

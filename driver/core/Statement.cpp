@@ -30,25 +30,20 @@ template <typename T> T* offsetPointer(T* pointer, const SQLLEN* offset) {
 class Statement::Run {
 public:
     Run(Statement& statement, bool writes) : statement_(statement), writes_(writes) {
-        {
-            std::lock_guard<std::mutex> guard(statement_.cancelMutex_);
-            statement_.running_ = true;
-            statement_.cancelled_.store(false);
-        }
         const SQLULEN seconds = statement_.attributes.queryTimeout;
         if (seconds > 0) {
             limits_.hasDeadline = true;
             limits_.deadline = std::chrono::steady_clock::now() +
                                std::chrono::seconds(static_cast<std::int64_t>(seconds));
         }
-        limits_.cancelled = &statement_.cancelled_;
-        wasInTransaction_ = backend().inTransaction();
+        limits_.cancelledRun = &statement_.cancelledRun_;
+        limits_.run = statement_.run_.fetch_add(1) + 1; // odd: running
+        wasInTransaction_ = writes_ && backend().inTransaction();
         backend().setRunLimits(&limits_);
     }
     ~Run() {
         backend().setRunLimits(nullptr);
-        std::lock_guard<std::mutex> guard(statement_.cancelMutex_);
-        statement_.running_ = false;
+        statement_.run_.fetch_add(1); // even: nothing runs
     }
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
@@ -92,10 +87,10 @@ private:
 };
 
 bool Statement::requestCancel() {
-    std::lock_guard<std::mutex> guard(cancelMutex_);
-    if (!running_)
+    const std::uint64_t running = run_.load();
+    if (running % 2 == 0)
         return false;
-    cancelled_.store(true);
+    cancelledRun_.store(running);
     return true;
 }
 
