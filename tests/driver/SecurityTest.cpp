@@ -129,6 +129,19 @@ TEST(FileLimits, AValueAnExpressionMakesTooLongIsRefusedWith22001) {
     EXPECT_EQ(outcome.state(), "22001") << outcome.message();
 }
 
+TEST(FileLimits, ATableWithMoreColumnsThanTheLimitIsRefusedWith42000) {
+    StockDatabase db(Backend::File, kTwoRecords);
+    std::string columns;
+    for (int n = 1; n <= 1001; ++n)
+        columns += (n > 1 ? ", C" : "C") + std::to_string(n) + " TEXT";
+    Outcome outcome = runOnce(db.location(), "CREATE TABLE Wide (" + columns + ")");
+    EXPECT_EQ(outcome.rc, SQL_ERROR);
+    EXPECT_EQ(outcome.state(), "42000") << outcome.message();
+    EXPECT_NE(outcome.message().find("too many columns"), std::string::npos) << outcome.message();
+    EXPECT_TRUE(
+        sqliteQuery(db.location(), "SELECT name FROM sqlite_master WHERE name = 'Wide'").empty());
+}
+
 TEST(FileLimits, ALikePatternLongerThanTheLimitIsRefused) {
     StockDatabase db(Backend::File, kTwoRecords);
     Outcome outcome = runOnce(db.location(), "SELECT Rack FROM StockTable WHERE Strain LIKE '" +
