@@ -287,11 +287,12 @@ TEST_F(Save, ADateThatIsNoDayOfTheCalendarIsRefusedByTheDatabase) {
 
 TEST_F(Save, AFailedDateRefreshLeavesTheRecordWrittenAndNothingRefreshed) {
     // StockTable becomes a view whose Dates_ID cannot be computed for a
-    // record commented "poison": the occupancy query and the INSERT work,
-    // the earliest-date query then fails.
+    // record commented "poison" (abs of the smallest integer overflows): the
+    // occupancy query and the INSERT work, the earliest-date query then fails.
     runSql(path, "ALTER TABLE StockTable RENAME TO Base;"
                  "CREATE VIEW StockTable AS SELECT Index_ID, Rack, Box, Position, Strain, "
-                 "CASE WHEN Comments = 'poison' THEN json('not json') ELSE Dates_ID END "
+                 "CASE WHEN Comments = 'poison' THEN abs(-9223372036854775807 - 1) "
+                 "ELSE Dates_ID END "
                  "AS Dates_ID, Comments FROM Base;"
                  "CREATE TRIGGER StockInsert INSTEAD OF INSERT ON StockTable BEGIN "
                  "INSERT INTO Base VALUES (NEW.Index_ID, NEW.Rack, NEW.Box, NEW.Position, "
