@@ -30,8 +30,10 @@ template <typename T> T* offsetPointer(T* pointer, const SQLLEN* offset) {
 class Statement::Run {
 public:
     Run(Statement& statement, bool writes) : statement_(statement), writes_(writes) {
+        // Beyond a century a timeout is none (and the clock cannot overflow).
+        constexpr SQLULEN kLongestTimeout = 100ULL * 366 * 24 * 3600;
         const SQLULEN seconds = statement_.attributes.queryTimeout;
-        if (seconds > 0) {
+        if (seconds > 0 && seconds < kLongestTimeout) {
             limits_.hasDeadline = true;
             limits_.deadline = std::chrono::steady_clock::now() +
                                std::chrono::seconds(static_cast<std::int64_t>(seconds));

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -516,6 +517,20 @@ TEST_P(TimeLimits, SQLCancelWhenNothingRunsClosesTheCursorAndItsLock) {
         runOnce(db.location(), "UPDATE StockTable SET Strain='changed' WHERE Index_ID='1_A_1'");
     EXPECT_TRUE(write.ok()) << write.message();
     EXPECT_EQ(statement.execute("SELECT COUNT(*) FROM StockTable"), SQL_SUCCESS);
+}
+
+TEST_P(TimeLimits, AQueryTimeoutBeyondAnyClockIsNone) {
+    StockDatabase db(GetParam(), kTwoRecords);
+    Connection connection;
+    ASSERT_TRUE(SQL_SUCCEEDED(connection.open(db.location())));
+    Statement statement(connection);
+    ASSERT_EQ(SQLSetStmtAttr(statement.handle(), SQL_ATTR_QUERY_TIMEOUT,
+                             reinterpret_cast<SQLPOINTER>(~std::uintptr_t{0}), 0),
+              SQL_SUCCESS);
+    EXPECT_EQ(statement.execute("UPDATE StockTable SET Strain='changed' WHERE Index_ID='1_A_1'"),
+              SQL_SUCCESS);
+    EXPECT_EQ(db.query("SELECT \"Strain\" FROM \"StockTable\" WHERE \"Index_ID\" = '1_A_1'"),
+              (Rows{{Cell("changed")}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Driver, TimeLimits, ::testing::ValuesIn(allBackends()),
