@@ -97,7 +97,7 @@ TEST_P(Limits, AParameterLongerThanAValueMayBeIsRefusedWith22001) {
     Connection connection;
     ASSERT_TRUE(SQL_SUCCEEDED(connection.open(db.location())));
     Statement statement(connection);
-    std::string huge(16 * 1024 * 1024 + 1, 'x');
+    std::string huge(std::size_t{16} * 1024 * 1024 + 1, 'x');
     SQLLEN length = static_cast<SQLLEN>(huge.size());
     ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(statement.handle(), 1, SQL_PARAM_INPUT, SQL_C_CHAR,
                                                SQL_LONGVARCHAR, huge.size(), 0, huge.data(), length,
@@ -110,7 +110,7 @@ TEST_P(Limits, AParameterLongerThanAValueMayBeIsRefusedWith22001) {
     EXPECT_EQ(db.query(kEverything), before);
 
     // A value just inside the limit is kept whole.
-    huge.resize(1024 * 1024);
+    huge.resize(std::size_t{1024} * 1024);
     length = static_cast<SQLLEN>(huge.size());
     Statement fits(connection);
     ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(fits.handle(), 1, SQL_PARAM_INPUT, SQL_C_CHAR,
