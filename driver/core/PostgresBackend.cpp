@@ -9,6 +9,7 @@
 #include "Diagnostics.h"
 #include "PostgresDialect.h"
 #include "PostgresRows.h"
+#include "StockHistory.h"
 
 #include <libpq-fe.h>
 #include <poll.h>
@@ -204,7 +205,9 @@ public:
     // Applies the session settings and reads the names, in one exchange.
     bool start(const std::string& timeZone, std::string& error) {
         Diagnostics diag;
-        if (loadNames(kSessionSettings + timeZone, diag))
+        // The writer named in the history of StockTable (see StockHistory.h).
+        const std::string who = history::postgresSetWhoStatement(history::currentWho()) + "; ";
+        if (loadNames(kSessionSettings + timeZone + who, diag))
             return true;
         error = diag.records().empty() ? "the session could not be set up"
                                        : causeOf(diag.records().front());

@@ -8,6 +8,7 @@
 #include "SqliteErrors.h"
 #include "SqliteHardening.h"
 #include "SqliteRows.h"
+#include "StockHistory.h"
 
 #include <cctype>
 
@@ -72,10 +73,93 @@ int bindValue(sqlite3_stmt* statement, int number, const ParameterValue& value) 
     return sqlite3_bind_null(statement, number);
 }
 
+// Names this process as the writer of the history rows that a change adds,
+// when the file keeps a history: its name goes into StockHistoryWho before
+// the change and out again after it, inside the change's transaction (one is
+// opened around a change made in autocommit mode), so it is never committed.
+class HistoryWriter {
+public:
+    explicit HistoryWriter(sqlite3* db) : db_(db), who_(history::currentWho()) {}
+    ~HistoryWriter() {
+        sqlite3_finalize(set_);
+        sqlite3_finalize(clear_);
+    }
+    HistoryWriter(const HistoryWriter&) = delete;
+    HistoryWriter& operator=(const HistoryWriter&) = delete;
+
+    // Runs `change` (which returns SQL_SUCCESS or SQL_ERROR with the cause in
+    // `diag`) with this process named as the writer. Without a history table
+    // the change runs alone.
+    template <typename Change> SQLRETURN run(Change change, Diagnostics& diag) {
+        if (!ready())
+            return change();
+        const bool ownTransaction = sqlite3_get_autocommit(db_) != 0;
+        if (ownTransaction && !exec("BEGIN", diag))
+            return SQL_ERROR;
+        SQLRETURN rc = step(set_, true, diag) ? change() : SQL_ERROR;
+        // Taken out also after a failed change: the name must not stay behind
+        // for a later write of the same transaction by another hand.
+        const bool cleared = step(clear_, false, diag);
+        if (rc == SQL_SUCCESS && !cleared)
+            rc = SQL_ERROR;
+        if (ownTransaction) {
+            if (rc == SQL_SUCCESS && !exec("COMMIT", diag))
+                rc = SQL_ERROR;
+            if (rc != SQL_SUCCESS && !sqlite3_get_autocommit(db_))
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        return rc;
+    }
+
+private:
+    // True when the file has StockHistoryWho (looked for again while it has
+    // not: a history may be enabled while the connection is open).
+    bool ready() {
+        if (set_ && clear_)
+            return true;
+        if (sqlite3_table_column_metadata(db_, "main", history::kWhoTable, nullptr, nullptr,
+                                          nullptr, nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+        if (sqlite3_prepare_v2(db_, history::kSqliteSetWho, -1, &set_, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(db_, history::kSqliteClearWho, -1, &clear_, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(set_);
+            sqlite3_finalize(clear_);
+            set_ = clear_ = nullptr;
+            return false;
+        }
+        return true;
+    }
+
+    bool step(sqlite3_stmt* statement, bool bindWho, Diagnostics& diag) {
+        if (bindWho)
+            sqlite3_bind_text(statement, 1, who_.c_str(), static_cast<int>(who_.size()),
+                              SQLITE_STATIC);
+        const int rc = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        if (rc == SQLITE_DONE)
+            return true;
+        reportSqliteError(db_, rc, SqlitePhase::Run, diag);
+        return false;
+    }
+
+    bool exec(const char* sql, Diagnostics& diag) {
+        const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            return true;
+        reportSqliteError(db_, rc, SqlitePhase::Run, diag);
+        return false;
+    }
+
+    sqlite3* db_;
+    std::string who_;
+    sqlite3_stmt* set_ = nullptr;
+    sqlite3_stmt* clear_ = nullptr;
+};
+
 class SqlitePrepared : public PreparedStatement {
 public:
-    SqlitePrepared(sqlite3_stmt* statement, bool isChange)
-        : statement_(statement), isChange_(isChange) {}
+    SqlitePrepared(sqlite3_stmt* statement, bool isChange, HistoryWriter& history)
+        : statement_(statement), isChange_(isChange), history_(history) {}
     ~SqlitePrepared() override { sqlite3_finalize(statement_); }
     SqlitePrepared(const SqlitePrepared&) = delete;
     SqlitePrepared& operator=(const SqlitePrepared&) = delete;
@@ -91,6 +175,14 @@ public:
     SQLRETURN execute(const std::vector<ParameterValue>& parameters,
                       std::unique_ptr<ResultSet>& rows, SQLLEN& rowCount,
                       Diagnostics& diag) override {
+        if (!isChange_)
+            return run(parameters, rows, rowCount, diag);
+        return history_.run([&] { return run(parameters, rows, rowCount, diag); }, diag);
+    }
+
+private:
+    SQLRETURN run(const std::vector<ParameterValue>& parameters, std::unique_ptr<ResultSet>& rows,
+                  SQLLEN& rowCount, Diagnostics& diag) {
         sqlite3* db = sqlite3_db_handle(statement_);
         sqlite3_clear_bindings(statement_);
         for (size_t i = 0; i < parameters.size(); ++i) {
@@ -119,9 +211,9 @@ public:
         return SQL_SUCCESS;
     }
 
-private:
     sqlite3_stmt* statement_;
     bool isChange_; // INSERT, UPDATE or DELETE: SQLRowCount counts rows
+    HistoryWriter& history_;
 };
 
 // Tables and views in name order; false with a diagnostic on failure.
@@ -163,13 +255,15 @@ int stopWhenLimitsSay(void* current) {
 
 class SqliteBackend : public Backend {
 public:
-    SqliteBackend(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {
+    SqliteBackend(sqlite3* db, std::string path)
+        : db_(db), path_(std::move(path)), history_(std::make_unique<HistoryWriter>(db)) {
         installFunctionAllowList(db_, refusal_);
         // Installed once: setting the limits of each execute and fetch is then
         // only a pointer's store.
         sqlite3_progress_handler(db_, kProgressSteps, stopWhenLimitsSay, &limits_);
     }
     ~SqliteBackend() override {
+        history_.reset();
         // Closing without a commit drops the unfinished transaction.
         if (!sqlite3_get_autocommit(db_))
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -204,7 +298,7 @@ public:
         const bool isChange = keyword == "INSERT" || keyword == "UPDATE" || keyword == "DELETE" ||
                               keyword == "REPLACE" ||
                               (keyword == "WITH" && !sqlite3_stmt_readonly(raw));
-        auto prepared = std::make_unique<SqlitePrepared>(raw, isChange);
+        auto prepared = std::make_unique<SqlitePrepared>(raw, isChange, *history_);
         const std::string rest(tail, sql.c_str() + sql.size());
         if (holdsAnotherStatement(db_, rest.c_str())) {
             diag.add("42000", "Syntax error or access violation (the text holds more than "
@@ -265,8 +359,9 @@ private:
 
     sqlite3* db_;
     std::string path_;
-    AllowListRefusal refusal_;          // the authorizer's, for the message
-    const RunLimits* limits_ = nullptr; // of the execute or fetch that runs now
+    AllowListRefusal refusal_;               // the authorizer's, for the message
+    const RunLimits* limits_ = nullptr;      // of the execute or fetch that runs now
+    std::unique_ptr<HistoryWriter> history_; // finalized before db_ closes
 };
 
 std::unique_ptr<ResultSet> SqliteBackend::listColumns(const CatalogArgument& tablePattern,

@@ -1,0 +1,213 @@
+// The history layout and its triggers for both engines; see StockHistory.h.
+#include "StockHistory.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+namespace mdblite::history {
+
+const char* const kHistoryTable = "StockHistory";
+const char* const kWhoTable = "StockHistoryWho";
+const char* const kWhoSetting = "rackbook.who";
+
+const char* const kIdColumn = "History_ID";
+const char* const kWhenColumn = "ChangedAt";
+const char* const kWhoColumn = "ChangedBy";
+const char* const kKindColumn = "Kind";
+const char* const kKeyBeforeColumn = "KeyBefore";
+const char* const kKeyAfterColumn = "KeyAfter";
+const char* const kRecordBeforeColumn = "RecordBefore";
+const char* const kRecordAfterColumn = "RecordAfter";
+
+const char* const kSqliteSetWho = "INSERT INTO main.\"StockHistoryWho\" (\"Who\") VALUES (?1)";
+const char* const kSqliteClearWho = "DELETE FROM main.\"StockHistoryWho\"";
+
+namespace {
+
+// SQLite passes at most 127 arguments to a function: a wide record is built
+// from objects of this many columns each, merged with json_patch.
+constexpr std::size_t kColumnsPerObject = 60;
+
+std::string userName() {
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_name)
+        return found->pw_name;
+    for (const char* variable : {"USER", "LOGNAME"})
+        if (const char* value = std::getenv(variable))
+            return value;
+    return "";
+}
+
+std::string hostName() {
+    char name[HOST_NAME_MAX + 1] = {};
+    if (gethostname(name, sizeof name - 1) != 0)
+        return "";
+    return name;
+}
+
+// The insert column list of StockHistory without its id.
+std::string insertColumns() {
+    std::string sql;
+    for (const char* name : {kWhenColumn, kWhoColumn, kKindColumn, kKeyBeforeColumn,
+                             kKeyAfterColumn, kRecordBeforeColumn, kRecordAfterColumn})
+        sql += (sql.empty() ? "" : ", ") + quotedName(name);
+    return sql;
+}
+
+// json_object('Index_ID', NEW."Index_ID", ...) for the row `row` (OLD or NEW).
+std::string sqliteRecord(const std::vector<std::string>& columns, const char* row) {
+    std::string merged;
+    for (std::size_t first = 0; first < columns.size(); first += kColumnsPerObject) {
+        std::string object = "json_object(";
+        for (std::size_t i = first; i < columns.size() && i < first + kColumnsPerObject; ++i)
+            object += (i == first ? "" : ", ") + quotedText(columns[i]) + ", " + row + "." +
+                      quotedName(columns[i]);
+        object += ")";
+        merged = merged.empty() ? object : "json_patch(" + merged + ", " + object + ")";
+    }
+    return merged.empty() ? "json_object()" : merged;
+}
+
+// True unless every column of OLD equals the one of NEW, byte for byte (a
+// change of case is a change, although the columns compare without case).
+std::string sqliteAnyColumnChanged(const std::vector<std::string>& columns) {
+    std::string condition;
+    for (const std::string& column : columns)
+        condition += (condition.empty() ? "" : " OR ") + std::string("OLD.") + quotedName(column) +
+                     " IS NOT NEW." + quotedName(column) + " COLLATE BINARY";
+    return condition.empty() ? "0" : condition;
+}
+
+std::string sqliteTrigger(const std::string& table, const char* kind,
+                          const std::vector<std::string>& columns, const std::string& keyColumn) {
+    const std::string event = kind;
+    const bool hasOld = event != "INSERT";
+    const bool hasNew = event != "DELETE";
+    const std::string name = std::string(kHistoryTable) + "_" +
+                             (event == "INSERT"   ? "Insert"
+                              : event == "UPDATE" ? "Update"
+                                                  : "Delete");
+    std::string sql = "CREATE TRIGGER " + quotedName(name) + " AFTER " + event + " ON " +
+                      quotedName(table) + " FOR EACH ROW ";
+    if (hasOld && hasNew)
+        sql += "WHEN " + sqliteAnyColumnChanged(columns) + " ";
+    sql += "BEGIN INSERT INTO " + quotedName(kHistoryTable) + " (" + insertColumns() +
+           ") VALUES (strftime('%Y-%m-%d %H:%M:%f', 'now'), (SELECT " + quotedName("Who") +
+           " FROM " + quotedName(kWhoTable) + " LIMIT 1), '" + event + "', ";
+    sql += hasOld ? "OLD." + quotedName(keyColumn) : std::string("NULL");
+    sql += ", ";
+    sql += hasNew ? "NEW." + quotedName(keyColumn) : std::string("NULL");
+    sql += ", ";
+    sql += hasOld ? sqliteRecord(columns, "OLD") : std::string("NULL");
+    sql += ", ";
+    sql += hasNew ? sqliteRecord(columns, "NEW") : std::string("NULL");
+    return sql + "); END";
+}
+
+} // namespace
+
+std::string currentWho() {
+    return userName() + "@" + hostName();
+}
+
+std::string quotedName(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name)
+        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+std::string quotedText(const std::string& text) {
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+std::vector<std::string> sqliteEnableStatements(const std::string& table,
+                                                const std::vector<std::string>& columns,
+                                                const std::string& keyColumn) {
+    std::vector<std::string> statements;
+    statements.push_back(
+        "CREATE TABLE IF NOT EXISTS " + quotedName(kHistoryTable) + " (" + quotedName(kIdColumn) +
+        " INTEGER PRIMARY KEY, " + quotedName(kWhenColumn) + " TEXT NOT NULL, " +
+        quotedName(kWhoColumn) + " TEXT, " + quotedName(kKindColumn) + " TEXT NOT NULL, " +
+        quotedName(kKeyBeforeColumn) + " TEXT, " + quotedName(kKeyAfterColumn) + " TEXT, " +
+        quotedName(kRecordBeforeColumn) + " TEXT, " + quotedName(kRecordAfterColumn) + " TEXT)");
+    statements.push_back("CREATE TABLE IF NOT EXISTS " + quotedName(kWhoTable) + " (" +
+                         quotedName("Who") + " TEXT)");
+    for (const char* kind : {"INSERT", "UPDATE", "DELETE"}) {
+        const std::string name = std::string(kHistoryTable) + "_" +
+                                 (std::string(kind) == "INSERT"   ? "Insert"
+                                  : std::string(kind) == "UPDATE" ? "Update"
+                                                                  : "Delete");
+        statements.push_back("DROP TRIGGER IF EXISTS " + quotedName(name));
+        statements.push_back(sqliteTrigger(table, kind, columns, keyColumn));
+    }
+    return statements;
+}
+
+std::vector<std::string> postgresEnableStatements(const std::string& table,
+                                                  const std::string& keyColumn) {
+    const std::string function = quotedName(std::string(kHistoryTable) + "_Record");
+    const std::string key = quotedName(keyColumn);
+    std::vector<std::string> statements;
+    statements.push_back(
+        "CREATE TABLE IF NOT EXISTS " + quotedName(kHistoryTable) + " (" + quotedName(kIdColumn) +
+        " bigserial PRIMARY KEY, " + quotedName(kWhenColumn) + " text NOT NULL, " +
+        quotedName(kWhoColumn) + " text, " + quotedName(kKindColumn) + " text NOT NULL, " +
+        quotedName(kKeyBeforeColumn) + " text, " + quotedName(kKeyAfterColumn) + " text, " +
+        quotedName(kRecordBeforeColumn) + " text, " + quotedName(kRecordAfterColumn) + " text)");
+    statements.push_back(
+        "CREATE OR REPLACE FUNCTION " + function +
+        "() RETURNS trigger LANGUAGE plpgsql AS $body$\n"
+        "DECLARE\n"
+        "  record_before text;\n"
+        "  record_after text;\n"
+        "  key_before text;\n"
+        "  key_after text;\n"
+        "BEGIN\n"
+        "  IF TG_OP <> 'INSERT' THEN\n"
+        "    record_before := row_to_json(OLD)::text;\n"
+        "    key_before := OLD." +
+        key +
+        ";\n"
+        "  END IF;\n"
+        "  IF TG_OP <> 'DELETE' THEN\n"
+        "    record_after := row_to_json(NEW)::text;\n"
+        "    key_after := NEW." +
+        key +
+        ";\n"
+        "  END IF;\n"
+        "  IF TG_OP = 'UPDATE' AND record_before = record_after THEN\n"
+        "    RETURN NULL;\n"
+        "  END IF;\n"
+        "  INSERT INTO " +
+        quotedName(kHistoryTable) + " (" + insertColumns() +
+        ") VALUES (\n"
+        "    to_char(clock_timestamp() AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI:SS.MS'),\n"
+        "    nullif(current_setting('" +
+        kWhoSetting +
+        "', true), ''), TG_OP,\n"
+        "    key_before, key_after, record_before, record_after);\n"
+        "  RETURN NULL;\n"
+        "END\n"
+        "$body$");
+    statements.push_back("DROP TRIGGER IF EXISTS " + function + " ON " + quotedName(table));
+    statements.push_back("CREATE TRIGGER " + function + " AFTER INSERT OR UPDATE OR DELETE ON " +
+                         quotedName(table) + " FOR EACH ROW EXECUTE FUNCTION " + function + "()");
+    return statements;
+}
+
+std::string postgresSetWhoStatement(const std::string& who) {
+    return std::string("SET ") + kWhoSetting + " = " + quotedText(who);
+}
+
+} // namespace mdblite::history

@@ -1,0 +1,69 @@
+// The change history of StockTable, in one place for the driver and the
+// database tool: the table StockHistory beside StockTable, the triggers that
+// fill it on an SQLite file and on a PostgreSQL server, and how a writer says
+// who it is.
+//
+// Every INSERT, UPDATE and DELETE of a row of StockTable adds one row to
+// StockHistory in the same transaction: when (UTC), who ("user@host", NULL
+// when unknown), the kind, the key before and after, and the whole record
+// before and after as a JSON object keyed by column name. An UPDATE that
+// leaves the record exactly as it was adds nothing.
+//
+// Who: on a file, a writer puts its name into the one-row table
+// StockHistoryWho inside the write's transaction and takes it out again
+// before the commit, so the name is never committed and a write from the
+// plain sqlite3 shell records NULL. On a server, a connection sets the
+// session setting rackbook.who; psql leaves it unset.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace mdblite::history {
+
+extern const char* const kHistoryTable; // "StockHistory"
+extern const char* const kWhoTable;     // "StockHistoryWho"
+extern const char* const kWhoSetting;   // "rackbook.who"
+
+// The columns of StockHistory, in table order.
+extern const char* const kIdColumn;           // History_ID: rises with every change
+extern const char* const kWhenColumn;         // ChangedAt: 'YYYY-MM-DD HH:MM:SS.SSS', UTC
+extern const char* const kWhoColumn;          // ChangedBy
+extern const char* const kKindColumn;         // Kind: INSERT, UPDATE or DELETE
+extern const char* const kKeyBeforeColumn;    // KeyBefore
+extern const char* const kKeyAfterColumn;     // KeyAfter
+extern const char* const kRecordBeforeColumn; // RecordBefore (JSON text)
+extern const char* const kRecordAfterColumn;  // RecordAfter (JSON text)
+
+// "user@host" of this process: the OS user name (of the effective user) and
+// the host name; either part empty when it cannot be found.
+std::string currentWho();
+
+// SQL quoting of a name ("Name", inner quotes doubled) and of a text
+// ('text', inner quotes doubled), as both engines read them.
+std::string quotedName(const std::string& name);
+std::string quotedText(const std::string& text);
+
+// SQLite: the statements (one per element) that make StockHistory and
+// StockHistoryWho when missing and (re)make the three triggers on `table`
+// for its columns `columns` (in table order; the key column is `keyColumn`).
+// Run them in one transaction. StockTable itself is not changed.
+std::vector<std::string> sqliteEnableStatements(const std::string& table,
+                                                const std::vector<std::string>& columns,
+                                                const std::string& keyColumn);
+
+// PostgreSQL: the same for a server (the trigger function reads the record
+// with row_to_json, so it follows the table's columns by itself).
+std::vector<std::string> postgresEnableStatements(const std::string& table,
+                                                  const std::string& keyColumn);
+
+// SQLite: names the writer for the rows the next statements add, and takes
+// the name out again (the parameter ?1 is the name).
+extern const char* const kSqliteSetWho;   // INSERT INTO StockHistoryWho ...
+extern const char* const kSqliteClearWho; // DELETE FROM StockHistoryWho
+
+// PostgreSQL: a statement that sets rackbook.who to `who` for the session
+// (SET, so that it answers no rows).
+std::string postgresSetWhoStatement(const std::string& who);
+
+} // namespace mdblite::history
