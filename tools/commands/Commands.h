@@ -20,6 +20,8 @@ void exportCsvCommand(const Words& args, std::ostream& out);
 void importMdbCommand(const Words& args, std::ostream& out);
 void copyCommand(const Words& args, std::ostream& out);
 void indexCommand(const Words& args, std::ostream& out);
+void historyCommand(const Words& args, std::ostream& out);
+void restoreCommand(const Words& args, std::ostream& out);
 
 // The usage text printed by --help.
 const char* usageText();

@@ -123,6 +123,7 @@ void importCsvCommand(const Words& args, std::ostream& out) {
 
     std::size_t count = 0;
     store->begin();
+    store->nameWriter();
     if (arguments.flag("--replace"))
         store->deleteAllRows(kStockTable);
     try {

@@ -11,8 +11,9 @@ namespace rackbook {
 const char* usageText() {
     return "Usage: rackbook-db COMMAND ARGUMENTS...\n"
            "Creates, fills, imports, exports, copies and indexes Rackbook databases\n"
-           "(table StockTable).  A DATABASE is a file or a PostgreSQL server's database\n"
-           "named by its URI, postgresql://[user@]host[:port]/dbname[?param=value&...].\n"
+           "(table StockTable), and lists and undoes the changes they keep.  A\n"
+           "DATABASE is a file or a PostgreSQL server's database named by its URI,\n"
+           "postgresql://[user@]host[:port]/dbname[?param=value&...].\n"
            "\n"
            "Commands:\n"
            "  create DATABASE [--columns SPEC]\n"
@@ -42,6 +43,18 @@ const char* usageText() {
            "      (one per selector column, one on Dates_ID, a case-blind key where the\n"
            "      key compares case-sensitively), in one transaction.  --drop takes\n"
            "      them away.  The commands that make or fill StockTable make them too.\n"
+           "  history DATABASE [KEY] [--since TIME] [--csv]\n"
+           "      List the kept changes of StockTable, newest first: when (UTC), who, the\n"
+           "      kind, the key before -> after, and the fields changed.  With KEY, the\n"
+           "      trail of every record that had KEY, through its moves.\n"
+           "  history --enable DATABASE\n"
+           "      Keep every change of StockTable from now on, in the table StockHistory.\n"
+           "  history --prune-before TIME DATABASE\n"
+           "      Drop the changes kept from before TIME, all in one go.\n"
+           "  restore DATABASE KEY [--at TIME]\n"
+           "      Put the record that had KEY at TIME back as it was (by default: as it\n"
+           "      was before its last change); refused when another record holds its\n"
+           "      place.  TIME is YYYY-MM-DD [HH:MM[:SS]] in UTC.\n"
            "  help, --help\n"
            "      Show this text.\n"
            "\n"
@@ -58,7 +71,8 @@ int runTool(const Words& args, std::ostream& out, std::ostream& err) {
         {{"create", createCommand},        {"demo", demoCommand},
          {"import-csv", importCsvCommand}, {"export-csv", exportCsvCommand},
          {"import-mdb", importMdbCommand}, {"copy", copyCommand},
-         {"index", indexCommand}};
+         {"index", indexCommand},          {"history", historyCommand},
+         {"restore", restoreCommand}};
     try {
         if (args.empty())
             throw UsageError("no command given");

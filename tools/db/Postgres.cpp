@@ -2,6 +2,7 @@
 #include "db/Postgres.h"
 
 #include "Location.h"
+#include "StockHistory.h"
 #include "db/Sqlite.h" // quoteName: SQL's quoting of names, as both engines read it
 #include "schema/DateText.h"
 
@@ -494,6 +495,101 @@ public:
     }
 
     void compact() override {}
+
+    bool hasHistory() override { return findTable(mdblite::history::kHistoryTable).has_value(); }
+
+    void enableHistory(const std::string& table) override {
+        const std::string spelled = requireTable(table).second;
+        const std::vector<std::string> key = readPrimaryKey(spelled);
+        const std::string keyColumn = key.empty() ? readColumns(spelled).at(0).name : key[0];
+        for (const std::string& sql :
+             mdblite::history::postgresEnableStatements(spelled, keyColumn))
+            exec(sql);
+    }
+
+    void nameWriter() override {
+        exec(mdblite::history::postgresSetWhoStatement(mdblite::history::currentWho()));
+    }
+
+    std::vector<HistoryEntry> readHistory() override {
+        using namespace mdblite::history;
+        Result rows =
+            query("SELECT " + quoteName(kIdColumn) + ", " + quoteName(kWhenColumn) + ", " +
+                  quoteName(kWhoColumn) + ", " + quoteName(kKindColumn) + ", " +
+                  quoteName(kKeyBeforeColumn) + ", " + quoteName(kKeyAfterColumn) + ", " +
+                  quoteName(kRecordBeforeColumn) + ", " + quoteName(kRecordAfterColumn) + " FROM " +
+                  quoteName(kHistoryTable) + " ORDER BY " + quoteName(kIdColumn));
+        const PGresult* raw = rows.get();
+        auto optional = [&](int row, int column) -> std::optional<std::string> {
+            if (PQgetisnull(raw, row, column))
+                return std::nullopt;
+            return std::string(PQgetvalue(raw, row, column));
+        };
+        std::vector<HistoryEntry> entries;
+        for (int row = 0; row < PQntuples(raw); ++row) {
+            HistoryEntry entry;
+            entry.id = std::strtoll(PQgetvalue(raw, row, 0), nullptr, 10);
+            entry.when = PQgetvalue(raw, row, 1);
+            entry.who = optional(row, 2);
+            entry.kind = PQgetvalue(raw, row, 3);
+            entry.keyBefore = optional(row, 4);
+            entry.keyAfter = optional(row, 5);
+            entry.recordBefore = optional(row, 6);
+            entry.recordAfter = optional(row, 7);
+            entries.push_back(std::move(entry));
+        }
+        return entries;
+    }
+
+    std::uint64_t pruneHistory(const std::string& when) override {
+        using namespace mdblite::history;
+        Result result(PQexecParams(connection_,
+                                   ("DELETE FROM " + quoteName(kHistoryTable) + " WHERE " +
+                                    quoteName(kWhenColumn) + " < $1")
+                                       .c_str(),
+                                   1, nullptr, std::vector<const char*>{when.c_str()}.data(),
+                                   nullptr, nullptr, 0));
+        if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+            fail(result.get());
+        return std::strtoull(PQcmdTuples(result.get()), nullptr, 10);
+    }
+
+    std::optional<std::string> findKey(const std::string& table, const std::string& keyColumn,
+                                       const std::string& key) override {
+        Result found = query("SELECT " + quoteName(keyColumn) + " FROM " +
+                                 quoteName(requireTable(table).second) + " WHERE " +
+                                 quoteName(keyColumn) + " = $1",
+                             {key});
+        if (PQntuples(found.get()) == 0)
+            return std::nullopt;
+        return std::string(PQgetvalue(found.get(), 0, 0));
+    }
+
+    void putRecord(const std::string& table, const std::vector<Column>& columns,
+                   const std::string& json, const std::optional<std::string>& at) override {
+        // The server reads the object back into the table's own row type.
+        const std::string spelled = quoteName(requireTable(table).second);
+        const std::string record = "json_populate_record(NULL::" + spelled + ", $1::json)";
+        std::string sql;
+        std::vector<const char*> values{json.c_str()};
+        if (at) {
+            std::string names;
+            std::string fields;
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                names += (i ? ", " : "") + quoteName(columns[i].name);
+                fields += (i ? ", r." : "r.") + quoteName(columns[i].name);
+            }
+            sql = "UPDATE " + spelled + " SET (" + names + ") = (SELECT " + fields + " FROM " +
+                  record + " r) WHERE " + quoteName(columns[0].name) + " = $2";
+            values.push_back(at->c_str());
+        } else {
+            sql = "INSERT INTO " + spelled + " SELECT * FROM " + record;
+        }
+        Result result(PQexecParams(connection_, sql.c_str(), static_cast<int>(values.size()),
+                                   nullptr, values.data(), nullptr, nullptr, 0));
+        if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+            fail(result.get());
+    }
 
     void close() override {
         PQfinish(connection_);

@@ -7,6 +7,7 @@
 #include "db/Sqlite.h"
 
 #include "Location.h"
+#include "StockHistory.h"
 
 #include <algorithm>
 
@@ -67,6 +68,10 @@ public:
     void begin() override { transaction_.emplace(db_); }
 
     void commit() override {
+        if (named_) {
+            db_.exec(mdblite::history::kSqliteClearWho);
+            named_ = false;
+        }
         if (transaction_)
             transaction_->commit();
         transaction_.reset();
@@ -182,15 +187,115 @@ public:
 
     void compact() override { db_.exec("VACUUM"); }
 
+    bool hasHistory() override { return db_.hasTable(mdblite::history::kHistoryTable); }
+
+    void enableHistory(const std::string& table) override {
+        std::vector<std::string> names;
+        for (const Column& column : readColumns(table))
+            names.push_back(column.name);
+        const std::vector<std::string> key = readPrimaryKey(table);
+        for (const std::string& sql : mdblite::history::sqliteEnableStatements(
+                 table, names, key.empty() ? names[0] : key[0]))
+            db_.exec(sql);
+    }
+
+    void nameWriter() override {
+        if (!db_.hasTable(mdblite::history::kWhoTable))
+            return;
+        Statement set(db_, mdblite::history::kSqliteSetWho);
+        set.bindText(1, mdblite::history::currentWho());
+        set.step();
+        named_ = true;
+    }
+
+    std::vector<HistoryEntry> readHistory() override {
+        using namespace mdblite::history;
+        Statement select(
+            db_, "SELECT " + quoteName(kIdColumn) + ", " + quoteName(kWhenColumn) + ", " +
+                     quoteName(kWhoColumn) + ", " + quoteName(kKindColumn) + ", " +
+                     quoteName(kKeyBeforeColumn) + ", " + quoteName(kKeyAfterColumn) + ", " +
+                     quoteName(kRecordBeforeColumn) + ", " + quoteName(kRecordAfterColumn) +
+                     " FROM " + quoteName(kHistoryTable) + " ORDER BY " + quoteName(kIdColumn));
+        auto optional = [&](int column) -> std::optional<std::string> {
+            if (select.columnIsNull(column))
+                return std::nullopt;
+            return select.columnText(column);
+        };
+        std::vector<HistoryEntry> entries;
+        while (select.step()) {
+            HistoryEntry entry;
+            entry.id = select.columnInt64(0);
+            entry.when = select.columnText(1);
+            entry.who = optional(2);
+            entry.kind = select.columnText(3);
+            entry.keyBefore = optional(4);
+            entry.keyAfter = optional(5);
+            entry.recordBefore = optional(6);
+            entry.recordAfter = optional(7);
+            entries.push_back(std::move(entry));
+        }
+        return entries;
+    }
+
+    std::uint64_t pruneHistory(const std::string& when) override {
+        using namespace mdblite::history;
+        Statement prune(db_, "DELETE FROM " + quoteName(kHistoryTable) + " WHERE " +
+                                 quoteName(kWhenColumn) + " < ?");
+        prune.bindText(1, when);
+        prune.step();
+        return static_cast<std::uint64_t>(sqlite3_changes64(db_.handle()));
+    }
+
+    std::optional<std::string> findKey(const std::string& table, const std::string& keyColumn,
+                                       const std::string& key) override {
+        Statement find(db_, "SELECT " + quoteName(keyColumn) + " FROM " + quoteName(table) +
+                                " WHERE " + quoteName(keyColumn) + " = ?");
+        find.bindText(1, key);
+        if (!find.step())
+            return std::nullopt;
+        return find.columnText(0);
+    }
+
+    void putRecord(const std::string& table, const std::vector<Column>& columns,
+                   const std::string& json, const std::optional<std::string>& at) override {
+        std::string sql;
+        if (at) {
+            sql = "UPDATE " + quoteName(table) + " SET ";
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                sql += (i ? ", " : "") + quoteName(columns[i].name) + " = " + valueOf(columns[i]);
+            sql += " WHERE " + quoteName(columns[0].name) + " = ?2";
+        } else {
+            std::string names;
+            std::string values;
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                names += (i ? ", " : "") + quoteName(columns[i].name);
+                values += (i ? ", " : "") + valueOf(columns[i]);
+            }
+            sql = "INSERT INTO " + quoteName(table) + " (" + names + ") SELECT " + values;
+        }
+        Statement put(db_, sql);
+        put.bindText(1, json);
+        if (at)
+            put.bindText(2, *at);
+        put.step();
+    }
+
     void close() override {
         transaction_.reset();
         db_.close();
     }
 
 private:
+    // The value of `column` in the JSON object bound as ?1.
+    static std::string valueOf(const Column& column) {
+        return "json_extract(?1, " + mdblite::history::quotedText("$." + quoteName(column.name)) +
+               ")";
+    }
+
     Database db_;
     std::string name_;
     std::optional<Transaction> transaction_;
+    bool named_ = false; // this process is named in StockHistoryWho
 };
 
 } // namespace
@@ -210,7 +315,7 @@ struct NewTable::PendingFileHolder {
     PendingFile file;
 };
 
-NewTable::NewTable(const std::string& location, const std::string& table) {
+NewTable::NewTable(const std::string& location, const std::string& table) : table_(table) {
     if (isServerLocation(location)) {
         store_ = openServerStore(location);
         name_ = store_->name();
@@ -229,6 +334,10 @@ NewTable::NewTable(const std::string& location, const std::string& table) {
 NewTable::~NewTable() = default;
 
 void NewTable::commit() {
+    // A new StockTable keeps its history from the start: its first records
+    // are where it begins, not changes.
+    if (sameName(table_, kStockTable))
+        store_->enableHistory(table_);
     store_->commit();
     store_->close();
     if (file_)

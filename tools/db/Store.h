@@ -49,6 +49,19 @@ public:
 // The values of one stored row as an export writes them (nothing for NULL).
 using ExportRow = std::vector<std::optional<std::string>>;
 
+// One row of the history of StockTable (see StockHistory.h): records are
+// JSON objects keyed by column name.
+struct HistoryEntry {
+    std::int64_t id = 0;
+    std::string when; // YYYY-MM-DD HH:MM:SS.SSS, UTC
+    std::optional<std::string> who;
+    std::string kind; // INSERT, UPDATE or DELETE
+    std::optional<std::string> keyBefore;
+    std::optional<std::string> keyAfter;
+    std::optional<std::string> recordBefore;
+    std::optional<std::string> recordAfter;
+};
+
 class Store {
 public:
     virtual ~Store() = default;
@@ -109,6 +122,30 @@ public:
     // rows back (a file is rewritten smaller by VACUUM; a server reuses it
     // by itself, so nothing happens there).
     virtual void compact() = 0;
+    // The history of StockTable. hasHistory: the history table is there.
+    virtual bool hasHistory() = 0;
+    // Makes the history table when missing and (re)makes the triggers that
+    // fill it from `table`, for its present columns; inside the transaction.
+    virtual void enableHistory(const std::string& table) = 0;
+    // Names this process as the writer of the history rows that the writes
+    // of the open transaction add (on a file the name is taken out again by
+    // commit(), so it is never stored).
+    virtual void nameWriter() = 0;
+    // Every entry, oldest first.
+    virtual std::vector<HistoryEntry> readHistory() = 0;
+    // Deletes the entries made before `when` (a prefix of the stored form,
+    // compared as text); returns how many.
+    virtual std::uint64_t pruneHistory(const std::string& when) = 0;
+
+    // The key of the row of `table` whose column `keyColumn` equals `key`
+    // (compared as the column compares, without regard to case), as stored.
+    virtual std::optional<std::string>
+    findKey(const std::string& table, const std::string& keyColumn, const std::string& key) = 0;
+    // Writes the record `json` (a JSON object keyed by column name, as the
+    // history keeps it) into `table`: a new row, or over the row whose key
+    // column holds `at`. Columns that the object lacks become NULL.
+    virtual void putRecord(const std::string& table, const std::vector<Column>& columns,
+                           const std::string& json, const std::optional<std::string>& at) = 0;
 
     // Closes now, reporting a failure.
     virtual void close() = 0;
@@ -137,6 +174,7 @@ public:
     Store& store() { return *store_; }
     // The location for messages.
     const std::string& name() const { return name_; }
+    // Commits; a new StockTable gets its history turned on first.
     void commit();
 
 private:
@@ -144,6 +182,7 @@ private:
     std::unique_ptr<PendingFileHolder> file_;
     std::unique_ptr<Store> store_;
     std::string name_;
+    std::string table_;
 };
 
 } // namespace rackbook

@@ -1,0 +1,504 @@
+// The history of StockTable on a file and on a server, from one table of
+// cases: changes written through the unixODBC driver manager and the
+// project's driver are kept with the writer's name, in the same transaction;
+// changes made around the driver (the plain sqlite3 shell, straight SQL on
+// the server) are kept without one; rackbook-db lists, restores and prunes.
+#include "history/History.h"
+#include "PgServer.h"
+#include "StockHistory.h"
+#include "TempFolder.h"
+#include "ToolTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace rackbook::test;
+
+namespace {
+
+class OdbcHandle {
+public:
+    OdbcHandle(SQLSMALLINT type, SQLHANDLE parent) : type_(type) {
+        if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, &handle_)))
+            handle_ = SQL_NULL_HANDLE;
+    }
+    ~OdbcHandle() {
+        if (handle_ != SQL_NULL_HANDLE)
+            SQLFreeHandle(type_, handle_);
+    }
+    OdbcHandle(const OdbcHandle&) = delete;
+    OdbcHandle& operator=(const OdbcHandle&) = delete;
+    SQLHANDLE get() const { return handle_; }
+
+private:
+    SQLSMALLINT type_;
+    SQLHANDLE handle_ = SQL_NULL_HANDLE;
+};
+
+std::string diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
+    SQLCHAR state[6] = {};
+    SQLCHAR message[512] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(
+            SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length)))
+        return "(no diagnostics)";
+    return std::string(reinterpret_cast<char*>(state)) + " " + reinterpret_cast<char*>(message);
+}
+
+// A connection through the driver manager, as the program opens one.
+class Odbc {
+public:
+    explicit Odbc(const std::string& location)
+        : env_(SQL_HANDLE_ENV, SQL_NULL_HANDLE), dbc_(SQL_HANDLE_DBC, prepareEnvironment()) {
+        std::string text = "DBQ=" + location + ";DRIVER={Microsoft Access Driver (*.mdb)};";
+        SQLRETURN rc =
+            SQLDriverConnect(dbc_.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
+                             nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        if (!SQL_SUCCEEDED(rc))
+            ADD_FAILURE() << "connect: " << diagnostics(SQL_HANDLE_DBC, dbc_.get());
+        connected_ = SQL_SUCCEEDED(rc);
+    }
+    ~Odbc() {
+        if (connected_)
+            SQLDisconnect(dbc_.get());
+    }
+    Odbc(const Odbc&) = delete;
+    Odbc& operator=(const Odbc&) = delete;
+
+    // Runs a change; returns the rows it changed, or -2 when it failed.
+    SQLLEN change(const std::string& sql, std::string* error = nullptr) {
+        OdbcHandle stmt(SQL_HANDLE_STMT, dbc_.get());
+        std::string text = sql;
+        SQLRETURN rc = SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+        if (!SQL_SUCCEEDED(rc)) {
+            if (error)
+                *error = diagnostics(SQL_HANDLE_STMT, stmt.get());
+            return -2;
+        }
+        SQLLEN rows = -1;
+        SQLRowCount(stmt.get(), &rows);
+        return rows;
+    }
+
+    void manualCommit() {
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLSetConnectAttr(
+            dbc_.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)));
+    }
+    void end(bool commit) {
+        ASSERT_TRUE(SQL_SUCCEEDED(
+            SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), commit ? SQL_COMMIT : SQL_ROLLBACK)));
+    }
+
+private:
+    SQLHANDLE prepareEnvironment() {
+        SQLSetEnvAttr(env_.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
+                      0);
+        return env_.get();
+    }
+
+    OdbcHandle env_;
+    OdbcHandle dbc_;
+    bool connected_ = false;
+};
+
+// Where a case runs: a new file or a new server database, with SQL run
+// around the driver.
+class Place {
+public:
+    virtual ~Place() = default;
+    virtual std::string location() const = 0;
+    // Runs SQL without the driver: the plain sqlite3 shell, or libpq.
+    virtual void around(const std::string& sql) = 0;
+    virtual std::vector<Row> rows(const std::string& sql) = 0;
+};
+
+class FilePlace : public Place {
+public:
+    std::string location() const override { return path_; }
+    void around(const std::string& sql) override {
+        const std::string command = "sqlite3 -bail '" + path_ + "' 2>&1";
+        FILE* shell = popen(command.c_str(), "w");
+        ASSERT_NE(shell, nullptr);
+        std::fputs((sql + ";\n").c_str(), shell);
+        ASSERT_EQ(pclose(shell), 0) << sql;
+    }
+    std::vector<Row> rows(const std::string& sql) override { return query(path_, sql); }
+
+private:
+    TempFolder folder_;
+    std::string path_ = folder_.file("stock.mdb");
+};
+
+class ServerPlace : public Place {
+public:
+    std::string location() const override { return db_.uri(); }
+    void around(const std::string& sql) override { db_.exec(sql); }
+    std::vector<Row> rows(const std::string& sql) override {
+        std::vector<Row> out;
+        for (const auto& row : db_.query(sql))
+            out.emplace_back(row.begin(), row.end());
+        return out;
+    }
+
+private:
+    pgtest::TestDatabase db_;
+};
+
+const char* const kHistory =
+    "SELECT \"Kind\", \"KeyBefore\", \"KeyAfter\", \"ChangedBy\", \"RecordBefore\", "
+    "\"RecordAfter\" FROM \"StockHistory\" ORDER BY \"History_ID\"";
+
+// A field of a kept record as a text ("NULL" for NULL).
+std::string field(const std::optional<std::string>& json, const std::string& name) {
+    if (!json)
+        return "(no record)";
+    for (const auto& [fieldName, value] : rackbook::parseRecord(*json))
+        if (fieldName == name)
+            return value.type == rackbook::RecordValue::Type::Null ? "NULL" : value.text;
+    return "(no field)";
+}
+
+class History : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        if (GetParam() == "file")
+            place_ = std::make_unique<FilePlace>();
+        else
+            place_ = std::make_unique<ServerPlace>();
+        ASSERT_EQ(runInProcess({"create", location()}).status, 0);
+    }
+    std::string location() const { return place_->location(); }
+    Place& place() { return *place_; }
+    std::vector<Row> history() { return place_->rows(kHistory); }
+    RunResult tool(std::vector<std::string> args) { return runInProcess(args); }
+
+    std::unique_ptr<Place> place_;
+};
+
+const std::string kWho = mdblite::history::currentWho();
+
+TEST_P(History, EveryChangeThroughTheDriverIsKeptWithItsWriter) {
+    {
+        Odbc odbc(location());
+        EXPECT_EQ(odbc.change("INSERT INTO StockTable (Index_ID, Rack, Box, Position, Strain) "
+                              "VALUES ('1_1_2', '1', '1', '2', 'E. coli K12')"),
+                  1);
+        EXPECT_EQ(odbc.change("UPDATE StockTable SET Strain = 'B. subtilis' "
+                              "WHERE Index_ID = '1_1_2'"),
+                  1);
+        EXPECT_EQ(odbc.change("UPDATE StockTable SET Index_ID = '2_1_1', Rack = '2', "
+                              "Position = '1' WHERE Index_ID = '1_1_2'"),
+                  1);
+        // One statement, two records: two entries; the row count is the
+        // statement's own, not the history's.
+        EXPECT_EQ(odbc.change("UPDATE StockTable SET Comments = 'checked'"), 2);
+        // A save that changes nothing is no change.
+        EXPECT_EQ(odbc.change("UPDATE StockTable SET Strain = 'B. subtilis' "
+                              "WHERE Index_ID = '2_1_1'"),
+                  1);
+        EXPECT_EQ(odbc.change("DELETE FROM StockTable WHERE Index_ID = '2_1_1'"), 1);
+    }
+    const auto rows = history();
+    ASSERT_EQ(rows.size(), 6u);
+    struct Expected {
+        const char* kind;
+        std::optional<std::string> before;
+        std::optional<std::string> after;
+    };
+    const Expected expected[] = {
+        {"INSERT", std::nullopt, "1_1_2"}, {"UPDATE", "1_1_2", "1_1_2"},
+        {"UPDATE", "1_1_2", "2_1_1"},      {"UPDATE", "1_1_1", "1_1_1"},
+        {"UPDATE", "2_1_1", "2_1_1"},      {"DELETE", "2_1_1", std::nullopt}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i][0], expected[i].kind);
+        EXPECT_EQ(rows[i][1], expected[i].before);
+        EXPECT_EQ(rows[i][2], expected[i].after);
+        EXPECT_EQ(rows[i][3], kWho);
+    }
+    EXPECT_EQ(field(rows[0][5], "Strain"), "E. coli K12");
+    EXPECT_EQ(field(rows[1][4], "Strain"), "E. coli K12");
+    EXPECT_EQ(field(rows[1][5], "Strain"), "B. subtilis");
+    EXPECT_EQ(field(rows[2][5], "Position"), "1");
+    EXPECT_EQ(field(rows[3][4], "Comments"), "NULL");
+    EXPECT_EQ(field(rows[3][5], "Comments"), "checked");
+    EXPECT_EQ(field(rows[5][4], "Comments"), "checked");
+    EXPECT_EQ(rows[5][5], std::nullopt);
+    if (GetParam() == "file")
+        EXPECT_TRUE(place().rows("SELECT * FROM StockHistoryWho").empty())
+            << "the writer's name is never committed";
+}
+
+TEST_P(History, AChangeAndItsEntryStandOrFallTogether) {
+    Odbc odbc(location());
+    odbc.manualCommit();
+    EXPECT_EQ(odbc.change("UPDATE StockTable SET Strain = 'rolled back'"), 1);
+    odbc.end(false);
+    EXPECT_TRUE(history().empty());
+
+    std::string error;
+    EXPECT_EQ(odbc.change("INSERT INTO StockTable (Index_ID) VALUES ('1_1_1')", &error), -2);
+    EXPECT_EQ(odbc.change("UPDATE StockTable SET Strain = 'kept'"), 1);
+    odbc.end(true);
+    const auto rows = history();
+    ASSERT_EQ(rows.size(), 1u) << "the refused insert left nothing";
+    EXPECT_EQ(field(rows[0][5], "Strain"), "kept");
+    EXPECT_EQ(rows[0][3], kWho);
+}
+
+TEST_P(History, ChangesAroundTheDriverAreKeptWithoutAWriter) {
+    { Odbc odbc(location()); } // a driver connection came and went
+    place().around("INSERT INTO \"StockTable\" (\"Index_ID\", \"Rack\", \"Box\", \"Position\") "
+                   "VALUES ('9_9_9', '9', '9', '9')");
+    place().around("UPDATE \"StockTable\" SET \"Strain\" = 'by hand' WHERE \"Index_ID\" = '9_9_9'");
+    const auto rows = history();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0], "INSERT");
+    EXPECT_EQ(rows[0][3], std::nullopt);
+    EXPECT_EQ(rows[1][3], std::nullopt);
+    const RunResult listing = tool({"history", location(), "9_9_9"});
+    EXPECT_EQ(listing.status, 0) << listing.err;
+    EXPECT_NE(listing.out.find("  -  UPDATE  9_9_9 -> 9_9_9\n    Strain: NULL -> \"by hand\""),
+              std::string::npos)
+        << listing.out;
+}
+
+TEST_P(History, TheListingFollowsARecordThroughItsMoves) {
+    {
+        Odbc odbc(location());
+        odbc.change("UPDATE StockTable SET Strain = 'first' WHERE Index_ID = '1_1_1'");
+        odbc.change("UPDATE StockTable SET Index_ID = '1_1_5', Position = '5' "
+                    "WHERE Index_ID = '1_1_1'");
+        odbc.change("INSERT INTO StockTable (Index_ID, Rack, Box, Position, Strain) "
+                    "VALUES ('1_1_1', '1', '1', '1', 'newcomer')");
+        odbc.change("UPDATE StockTable SET Index_ID = '3_1_1', Rack = '3', Position = '1' "
+                    "WHERE Index_ID = '1_1_5'");
+    }
+    // The record that started at 1_1_1, asked for by its key now: its whole
+    // trail, newest first, and not the newcomer at 1_1_1.
+    RunResult trail = tool({"history", location(), "3_1_1"});
+    ASSERT_EQ(trail.status, 0) << trail.err;
+    const std::string& out = trail.out;
+    const auto moveOut = out.find("UPDATE  1_1_5 -> 3_1_1");
+    const auto moveIn = out.find("UPDATE  1_1_1 -> 1_1_5");
+    const auto edit = out.find("UPDATE  1_1_1 -> 1_1_1\n    Strain: \"dummy item\" -> \"first\"");
+    EXPECT_NE(moveOut, std::string::npos) << out;
+    EXPECT_LT(moveOut, moveIn) << out;
+    EXPECT_LT(moveIn, edit) << out;
+    EXPECT_NE(edit, std::string::npos) << out;
+    EXPECT_EQ(out.find("newcomer"), std::string::npos) << out;
+    EXPECT_NE(out.find("    Position: \"1\" -> \"5\"\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" " + kWho + "  "), std::string::npos) << out;
+
+    // By the old key, both records that had it.
+    RunResult both = tool({"history", location(), "1_1_1"});
+    EXPECT_NE(both.out.find("newcomer"), std::string::npos) << both.out;
+    EXPECT_NE(both.out.find("1_1_5 -> 3_1_1"), std::string::npos) << both.out;
+
+    // CSV: a line per changed field.
+    RunResult csv = tool({"history", location(), "3_1_1", "--csv"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.out.rfind("When,Who,Kind,KeyBefore,KeyAfter,Field,Before,After\r\n", 0), 0u);
+    EXPECT_NE(csv.out.find("," + kWho + ",UPDATE,1_1_5,3_1_1,Index_ID,1_1_5,3_1_1\r\n"),
+              std::string::npos)
+        << csv.out;
+
+    // --since: nothing is newer than tomorrow, everything is newer than 2000.
+    EXPECT_EQ(tool({"history", location(), "--since", "2999-01-01"}).out, "");
+    EXPECT_NE(tool({"history", location(), "--since", "2000-01-01 00:00"}).out, "");
+}
+
+TEST_P(History, RestoreUndoesAnEditAMoveAndADelete) {
+    {
+        Odbc odbc(location());
+        odbc.change("UPDATE StockTable SET Strain = 'changed' WHERE Index_ID = '1_1_1'");
+    }
+    RunResult undoEdit = tool({"restore", location(), "1_1_1"});
+    ASSERT_EQ(undoEdit.status, 0) << undoEdit.err;
+    EXPECT_EQ(place().rows("SELECT \"Strain\" FROM \"StockTable\"")[0][0], "dummy item");
+
+    {
+        Odbc odbc(location());
+        odbc.change("UPDATE StockTable SET Index_ID = '1_1_7', Position = '7' "
+                    "WHERE Index_ID = '1_1_1'");
+    }
+    RunResult undoMove = tool({"restore", location(), "1_1_7"});
+    ASSERT_EQ(undoMove.status, 0) << undoMove.err;
+    EXPECT_NE(undoMove.out.find("(it was at 1_1_7)"), std::string::npos) << undoMove.out;
+    EXPECT_EQ(place().rows("SELECT \"Index_ID\", \"Position\" FROM \"StockTable\""),
+              (std::vector<Row>{{"1_1_1", "1"}}));
+
+    {
+        Odbc odbc(location());
+        odbc.change("DELETE FROM StockTable WHERE Index_ID = '1_1_1'");
+    }
+    RunResult undoDelete = tool({"restore", location(), "1_1_1"});
+    ASSERT_EQ(undoDelete.status, 0) << undoDelete.err;
+    EXPECT_NE(undoDelete.out.find("(it had been deleted)"), std::string::npos);
+    EXPECT_EQ(place().rows("SELECT \"Index_ID\", \"Strain\", \"Position\" FROM \"StockTable\""),
+              (std::vector<Row>{{"1_1_1", "dummy item", "1"}}));
+
+    // Every restore is itself kept, with its writer, and the record's trail
+    // goes on through the delete and the return.
+    const auto rows = history();
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[5][0], "INSERT");
+    EXPECT_EQ(rows[5][3], kWho);
+    RunResult trail = tool({"history", location(), "1_1_1"});
+    EXPECT_NE(trail.out.find("Strain: \"dummy item\" -> \"changed\""), std::string::npos)
+        << trail.out;
+}
+
+TEST_P(History, RestoreAtATimeAndRefusalsWriteNothing) {
+    {
+        Odbc odbc(location());
+        odbc.change("UPDATE StockTable SET Strain = 'one' WHERE Index_ID = '1_1_1'");
+        odbc.change("UPDATE StockTable SET Strain = 'two' WHERE Index_ID = '1_1_1'");
+        odbc.change("UPDATE StockTable SET Index_ID = '1_1_2', Position = '2' "
+                    "WHERE Index_ID = '1_1_1'");
+        odbc.change("INSERT INTO StockTable (Index_ID, Rack, Box, Position, Strain) "
+                    "VALUES ('1_1_1', '1', '1', '1', 'in the way')");
+    }
+    const std::string firstChange =
+        *place().rows("SELECT \"ChangedAt\" FROM \"StockHistory\" ORDER BY \"History_ID\"")[0][0];
+    const std::size_t before = history().size();
+
+    // The place is held by another record: refused, naming it.
+    RunResult refused = tool({"restore", location(), "1_1_1", "--at", firstChange});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("the place 1_1_1 is now held by the record 1_1_1"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(history().size(), before);
+    EXPECT_EQ(place().rows("SELECT \"Strain\" FROM \"StockTable\" ORDER BY \"Index_ID\""),
+              (std::vector<Row>{{"in the way"}, {"two"}}));
+
+    // Once the place is free, the record comes back as it was then.
+    {
+        Odbc odbc(location());
+        odbc.change("DELETE FROM StockTable WHERE Index_ID = '1_1_1'");
+    }
+    RunResult restored = tool({"restore", location(), "1_1_1", "--at", firstChange});
+    ASSERT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(place().rows("SELECT \"Index_ID\", \"Strain\" FROM \"StockTable\""),
+              (std::vector<Row>{{"1_1_1", "one"}}));
+
+    struct Refusal {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    };
+    const Refusal refusals[] = {
+        {{"restore", location(), "5_5_5"}, 1, "no change of the record 5_5_5"},
+        {{"restore", location(), "1_1_2", "--at", "1999-01-01"}, 1, "no record had the key 1_1_2"},
+        {{"restore", location(), "1_1_1", "--at", "yesterday"}, 2, "is not a time"},
+        {{"history", location(), "--since", "2024-13-01"}, 2, "is not a time"},
+    };
+    const std::size_t now = history().size();
+    for (const Refusal& refusal : refusals) {
+        RunResult result = tool(refusal.args);
+        EXPECT_EQ(result.status, refusal.status) << refusal.says;
+        EXPECT_NE(result.err.find(refusal.says), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(history().size(), now);
+}
+
+TEST_P(History, PruningDropsTheOlderEntriesAndSaysHowMany) {
+    {
+        Odbc odbc(location());
+        for (int i = 0; i < 3; ++i)
+            odbc.change("UPDATE StockTable SET Strain = 'v" + std::to_string(i) + "'");
+    }
+    const auto times =
+        place().rows("SELECT \"ChangedAt\" FROM \"StockHistory\" ORDER BY \"History_ID\"");
+    ASSERT_EQ(times.size(), 3u);
+    RunResult none = tool({"history", "--prune-before", "2000-01-01", location()});
+    EXPECT_EQ(none.status, 0) << none.err;
+    EXPECT_NE(none.out.find("Removed 0 history entries made before 2000-01-01 UTC"),
+              std::string::npos)
+        << none.out;
+    RunResult all = tool({"history", "--prune-before", "2999-01-01", location()});
+    EXPECT_NE(all.out.find("Removed 3 history entries"), std::string::npos) << all.out;
+    EXPECT_TRUE(history().empty());
+}
+
+TEST_P(History, AnOlderDatabaseGetsItsHistoryWithoutATouchOfItsTable) {
+    // A database as made before the history: the tool's table alone.
+    place().around("DROP TABLE \"StockHistory\"");
+    if (GetParam() == "file") {
+        place().around("DROP TABLE \"StockHistoryWho\"");
+        for (const char* kind : {"Insert", "Update", "Delete"})
+            place().around(std::string("DROP TRIGGER \"StockHistory_") + kind + "\"");
+    } else {
+        place().around("DROP FUNCTION \"StockHistory_Record\"() CASCADE");
+    }
+    {
+        Odbc odbc(location());
+        EXPECT_EQ(odbc.change("UPDATE StockTable SET Strain = 'unkept'"), 1);
+    }
+    RunResult without = tool({"history", location()});
+    EXPECT_EQ(without.status, 1);
+    EXPECT_NE(without.err.find("history --enable"), std::string::npos) << without.err;
+
+    const char* layout = GetParam() == "file"
+                             ? "SELECT sql FROM sqlite_master WHERE name = 'StockTable'"
+                             : "SELECT attname || format_type(atttypid, atttypmod) FROM "
+                               "pg_attribute WHERE attrelid = '\"StockTable\"'::regclass "
+                               "ORDER BY attnum";
+    const auto tableBefore = place().rows(layout);
+    RunResult enabled = tool({"history", "--enable", location()});
+    ASSERT_EQ(enabled.status, 0) << enabled.err;
+    EXPECT_NE(enabled.out.find("turned on"), std::string::npos);
+    EXPECT_EQ(place().rows(layout), tableBefore);
+    // Enabling again makes the triggers anew, without doubling them.
+    EXPECT_EQ(tool({"history", "--enable", location()}).status, 0);
+    {
+        Odbc odbc(location());
+        EXPECT_EQ(odbc.change("UPDATE StockTable SET Strain = 'kept'"), 1);
+    }
+    const auto rows = history();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(field(rows[0][4], "Strain"), "unkept");
+}
+
+TEST_P(History, TheTriggersFollowTheTablesOwnColumns) {
+    place_.reset();
+    if (GetParam() == "file")
+        place_ = std::make_unique<FilePlace>();
+    else
+        place_ = std::make_unique<ServerPlace>();
+    ASSERT_EQ(runInProcess({"create", location(), "--columns",
+                            "Index_ID,Shelf:INTEGER,Box,Slot,Dates_ID,Notes:MEMO,Ok:YESNO,"
+                            "Volume:DOUBLE"})
+                  .status,
+              0);
+    {
+        Odbc odbc(location());
+        EXPECT_EQ(odbc.change("UPDATE StockTable SET Notes = 'long note', Ok = True, "
+                              "Volume = 2.5, Shelf = 4"),
+                  1);
+    }
+    const auto rows = history();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(field(rows[0][4], "Notes"), "NULL");
+    EXPECT_EQ(field(rows[0][5], "Notes"), "long note");
+    EXPECT_EQ(field(rows[0][5], "Volume"), "2.5");
+    EXPECT_EQ(field(rows[0][5], "Shelf"), "4");
+    EXPECT_EQ(field(rows[0][5], "Ok"), "1");
+    // And restore puts every kind of column back.
+    RunResult restored = tool({"restore", location(), "1_1_1"});
+    ASSERT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(place().rows("SELECT \"Notes\", \"Volume\", \"Shelf\" FROM \"StockTable\""),
+              (std::vector<Row>{{std::nullopt, std::nullopt, "1"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, History, ::testing::Values("file", "server"),
+                         [](const auto& info) { return info.param; });
+
+} // namespace

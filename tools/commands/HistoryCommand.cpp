@@ -1,0 +1,178 @@
+// history and restore: the kept changes of StockTable listed, turned on,
+// pruned, and a record put back as it was.
+#include "commands/Commands.h"
+
+#include "ToolError.h"
+#include "commands/Arguments.h"
+#include "csv/Csv.h"
+#include "db/Store.h"
+#include "history/History.h"
+#include "schema/Schema.h"
+
+#include <algorithm>
+
+namespace rackbook {
+
+namespace {
+
+std::string timeOption(const Arguments& arguments, const std::string& option) {
+    const std::string text = *arguments.value(option);
+    auto time = readTime(text);
+    if (!time)
+        throw UsageError(option + ": \"" + text +
+                         "\" is not a time (YYYY-MM-DD, optionally with HH:MM or HH:MM:SS, UTC)");
+    return *time;
+}
+
+void requireHistory(Store& store) {
+    if (!store.hasHistory())
+        throw ToolError(store.name() +
+                        ": keeps no history of its changes (turn it on with: rackbook-db "
+                        "history --enable " +
+                        store.name() + ")");
+}
+
+std::string keyText(const std::optional<std::string>& key) {
+    return key ? *key : std::string("-");
+}
+
+void listText(const std::vector<HistoryEntry>& entries, std::ostream& out) {
+    for (const HistoryEntry& entry : entries) {
+        out << entry.when << " UTC  " << (entry.who && !entry.who->empty() ? *entry.who : "-")
+            << "  " << entry.kind << "  " << keyText(entry.keyBefore) << " -> "
+            << keyText(entry.keyAfter) << "\n";
+        for (const FieldChange& change : changedFields(entry)) {
+            out << "    " << change.name << ": ";
+            if (change.before && change.after)
+                out << showValue(*change.before) << " -> " << showValue(*change.after);
+            else
+                out << showValue(change.before ? *change.before : *change.after);
+            out << "\n";
+        }
+    }
+}
+
+void listCsv(const std::vector<HistoryEntry>& entries, std::ostream& out) {
+    out << formatCsvRecord({std::string("When"), std::string("Who"), std::string("Kind"),
+                            std::string("KeyBefore"), std::string("KeyAfter"), std::string("Field"),
+                            std::string("Before"), std::string("After")});
+    for (const HistoryEntry& entry : entries) {
+        const std::vector<std::optional<std::string>> head{entry.when, entry.who, entry.kind,
+                                                           entry.keyBefore, entry.keyAfter};
+        const std::vector<FieldChange> changes = changedFields(entry);
+        if (changes.empty()) {
+            auto row = head;
+            row.insert(row.end(), {std::nullopt, std::nullopt, std::nullopt});
+            out << formatCsvRecord(row);
+        }
+        for (const FieldChange& change : changes) {
+            auto row = head;
+            row.push_back(change.name);
+            row.push_back(change.before ? plainValue(*change.before) : std::nullopt);
+            row.push_back(change.after ? plainValue(*change.after) : std::nullopt);
+            out << formatCsvRecord(row);
+        }
+    }
+}
+
+void enableHistory(const std::string& location, std::ostream& out) {
+    std::unique_ptr<Store> store = openStore(location, true);
+    const bool had = store->hasHistory();
+    store->begin();
+    store->enableHistory(kStockTable);
+    store->commit();
+    if (had)
+        out << "History of " << kStockTable << " in " << store->name()
+            << " kept on; its triggers were made again for the present columns\n";
+    else
+        out << "History of " << kStockTable << " in " << store->name()
+            << " turned on: every change is kept in StockHistory\n";
+}
+
+void pruneHistory(const std::string& location, const std::string& before, std::ostream& out) {
+    std::unique_ptr<Store> store = openStore(location, true);
+    requireHistory(*store);
+    store->begin();
+    const std::uint64_t removed = store->pruneHistory(before);
+    store->commit();
+    out << "Removed " << removed << (removed == 1 ? " history entry" : " history entries")
+        << " made before " << before << " UTC from " << store->name() << "\n";
+}
+
+} // namespace
+
+void historyCommand(const Words& args, std::ostream& out) {
+    Arguments arguments("history", args, {"--since", "--prune-before"}, {"--enable", "--csv"}, 1,
+                        2);
+    const bool enable = arguments.flag("--enable");
+    const bool prune = arguments.value("--prune-before").has_value();
+    if (enable || prune) {
+        if (enable && prune)
+            throw UsageError("history: --enable and --prune-before go separately");
+        if (arguments.positionalCount() != 1 || arguments.flag("--csv") ||
+            arguments.value("--since"))
+            throw UsageError(std::string("history: ") + (enable ? "--enable" : "--prune-before") +
+                             " takes the database alone");
+        if (enable)
+            enableHistory(arguments.positional(0), out);
+        else
+            pruneHistory(arguments.positional(0), timeOption(arguments, "--prune-before"), out);
+        return;
+    }
+    std::optional<std::string> since;
+    if (arguments.value("--since"))
+        since = timeOption(arguments, "--since");
+    std::unique_ptr<Store> store = openStore(arguments.positional(0), false);
+    requireHistory(*store);
+    std::vector<HistoryEntry> entries = store->readHistory();
+    if (arguments.positionalCount() == 2)
+        entries = trailOf(entries, arguments.positional(1));
+    if (since)
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [&](const HistoryEntry& entry) {
+                                         return entry.when.compare(0, since->size(), *since) < 0;
+                                     }),
+                      entries.end());
+    std::reverse(entries.begin(), entries.end());
+    if (arguments.flag("--csv"))
+        listCsv(entries, out);
+    else
+        listText(entries, out);
+}
+
+void restoreCommand(const Words& args, std::ostream& out) {
+    Arguments arguments("restore", args, {"--at"}, {}, 2, 2);
+    std::optional<std::string> at;
+    if (arguments.value("--at"))
+        at = timeOption(arguments, "--at");
+    const std::string key = arguments.positional(1);
+    std::unique_ptr<Store> store = openStore(arguments.positional(0), true);
+    requireHistory(*store);
+    store->begin();
+    const RestorePlan plan = planRestore(store->readHistory(), key, at);
+    const std::vector<Column> columns = store->readColumns(kStockTable);
+    const std::string& keyColumn = columns.at(0).name;
+    // The record may have gone or come back without the history seeing it
+    // (a write with the triggers off): the table says where it is.
+    std::optional<std::string> current;
+    if (plan.currentKey)
+        current = store->findKey(kStockTable, keyColumn, *plan.currentKey);
+    if (!current || !sameKey(*current, plan.key)) {
+        if (auto held = store->findKey(kStockTable, keyColumn, plan.key))
+            throw ToolError(store->name() + ": the place " + plan.key +
+                            " is now held by the record " + *held +
+                            "; nothing was restored (move or delete that record first)");
+    }
+    store->nameWriter();
+    store->putRecord(kStockTable, columns, plan.record, current);
+    store->commit();
+    out << "Restored the record " << plan.key << " in " << store->name() << " " << plan.asOf
+        << " UTC";
+    if (!current)
+        out << " (it had been deleted)";
+    else if (!sameKey(*current, plan.key))
+        out << " (it was at " << *current << ")";
+    out << "\n";
+}
+
+} // namespace rackbook

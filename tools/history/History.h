@@ -1,0 +1,87 @@
+// Reading the history of StockTable: the records it keeps (JSON objects keyed
+// by column name), the trail of each record through its changes and moves,
+// the times the commands take, and the record as it was at a time.
+#pragma once
+
+#include "db/Store.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace rackbook {
+
+// One value of a kept record.
+struct RecordValue {
+    enum class Type { Null, Text, Number, Boolean };
+    Type type = Type::Null;
+    std::string text; // a text's characters; a number or true/false as written
+    bool operator==(const RecordValue& other) const {
+        return type == other.type && text == other.text;
+    }
+};
+
+// A kept record's fields in the object's order.
+using RecordFields = std::vector<std::pair<std::string, RecordValue>>;
+
+// Reads a flat JSON object; throws ToolError when it is not one.
+RecordFields parseRecord(const std::string& json);
+
+// A value as the listing shows it: a text in double quotes, a number bare,
+// NULL as NULL; a server's date-time (2024-05-01T10:00:00) as the file keeps
+// it (2024-05-01 10:00:00).
+std::string showValue(const RecordValue& value);
+// A value as a CSV field (nothing for NULL).
+std::optional<std::string> plainValue(const RecordValue& value);
+
+// One changed field of an entry: before and after (nullopt for the side an
+// INSERT or DELETE lacks).
+struct FieldChange {
+    std::string name;
+    std::optional<RecordValue> before;
+    std::optional<RecordValue> after;
+};
+// The fields an entry changed, in the record's column order: every field of
+// an added or deleted record that is not NULL, the differing ones of an
+// UPDATE.
+std::vector<FieldChange> changedFields(const HistoryEntry& entry);
+
+// Keys compare as the key column does: without regard to case.
+bool sameKey(const std::string& a, const std::string& b);
+
+// The record each entry belongs to, by number (entries oldest first): an
+// UPDATE or DELETE continues the record that the last earlier entry left at
+// its key before; an INSERT, or a change of a record older than the history,
+// starts a new one.
+std::vector<std::size_t> recordNumbers(const std::vector<HistoryEntry>& entries);
+
+// The entries of every record that had `key` at some time (its whole trail,
+// through its moves), oldest first.
+std::vector<HistoryEntry> trailOf(const std::vector<HistoryEntry>& entries, const std::string& key);
+
+// Reads a time as the commands take it: YYYY-MM-DD, optionally followed by a
+// blank or T and HH:MM, HH:MM:SS or HH:MM:SS.SSS (UTC). Returns it in the
+// stored form cut to the precision given, or nullopt when it is not one.
+std::optional<std::string> readTime(const std::string& text);
+
+// True when the stored time `when` lies within or before `time` (a value of
+// readTime): within means during the day, minute or second it names.
+bool atOrBefore(const std::string& when, const std::string& time);
+
+// What restore puts back: the record's state (JSON) and key, the record's
+// key now (nullopt when it is deleted), and the time it describes.
+struct RestorePlan {
+    std::string record;
+    std::string key;
+    std::optional<std::string> currentKey;
+    std::string asOf; // for the message: "just before its change at ..." or the time
+};
+
+// The record that had `key` at `time` (readTime form), or when `time` is not
+// given the record that has or last had `key` as it was before its last
+// change. Throws ToolError saying why when there is none.
+RestorePlan planRestore(const std::vector<HistoryEntry>& entries, const std::string& key,
+                        const std::optional<std::string>& time);
+
+} // namespace rackbook
