@@ -1,0 +1,243 @@
+// Benchmark of the history of StockTable: what keeping every change costs a
+// save, and that reading costs nothing. Two copies of one generated
+// collection, one with the history on (as rackbook-db makes a database) and
+// one without it, take the same work in alternating rounds through unixODBC
+// and the driver, as the program does it: a save opens a connection, checks
+// the new place, writes the record with an UPDATE of every column, and
+// closes; a listing opens a connection and reads every record as text.
+//
+//   bench_history [--records N] [--saves S] [--rounds R] [--server]
+//
+// Prints the median milliseconds per save and per listing of both copies and
+// their ratio. With --server the copies are two databases on a private
+// PostgreSQL server started for the run (Unix socket only), else two files.
+#include "PgServer.h"
+
+#include "commands/Commands.h"
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* doing) {
+    if (SQL_SUCCEEDED(rc))
+        return;
+    SQLCHAR state[6] = {};
+    SQLCHAR message[512] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length);
+    throw std::runtime_error(std::string(doing) + ": " + reinterpret_cast<char*>(state) + " " +
+                             reinterpret_cast<char*>(message));
+}
+
+// One connection as the program opens it for one operation.
+class Connection {
+public:
+    explicit Connection(const std::string& location) {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
+        SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
+        std::string text = "DBQ=" + location + ";DRIVER={Microsoft Access Driver (*.mdb)};";
+        check(SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
+                               nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
+              SQL_HANDLE_DBC, dbc_, "connect");
+    }
+    ~Connection() {
+        SQLDisconnect(dbc_);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+        SQLFreeHandle(SQL_HANDLE_ENV, env_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Runs `sql`; reads every row's columns as text; returns the rows.
+    long run(const std::string& sql) {
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt);
+        std::string text = sql;
+        check(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS),
+              SQL_HANDLE_STMT, stmt, sql.c_str());
+        SQLSMALLINT columns = 0;
+        SQLNumResultCols(stmt, &columns);
+        long rows = 0;
+        char buffer[256];
+        SQLLEN indicator = 0;
+        while (columns > 0 && SQL_SUCCEEDED(SQLFetch(stmt))) {
+            ++rows;
+            for (SQLUSMALLINT c = 1; c <= columns; ++c)
+                SQLGetData(stmt, c, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return rows;
+    }
+
+    // The first column of the first row of `sql`.
+    std::string first(const std::string& sql) {
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt);
+        std::string text = sql;
+        check(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS),
+              SQL_HANDLE_STMT, stmt, sql.c_str());
+        char buffer[256] = {};
+        SQLLEN indicator = 0;
+        if (SQL_SUCCEEDED(SQLFetch(stmt)))
+            SQLGetData(stmt, 1, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return buffer;
+    }
+
+private:
+    SQLHENV env_ = SQL_NULL_HENV;
+    SQLHDBC dbc_ = SQL_NULL_HDBC;
+};
+
+void tool(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    if (rackbook::runTool(args, out, err) != 0)
+        throw std::runtime_error("rackbook-db: " + err.str());
+}
+
+// One save of the record at `key` as the program makes it.
+void save(const std::string& location, const std::string& key, int round) {
+    Connection connection(location);
+    connection.run("SELECT * FROM StockTable WHERE Index_ID='" + key + "'");
+    connection.run("UPDATE StockTable SET Index_ID='" + key +
+                   "', Rack='1', Box='1', Position='1', Strain='strain " + std::to_string(round) +
+                   "', Plasmid='pUC19', Subunit='', Mutation='', Antibiotic='Amp', "
+                   "Dates_ID=#2024-05-01#, Comments='saved' WHERE Index_ID='" +
+                   key + "'");
+}
+
+long listing(const std::string& location) {
+    Connection connection(location);
+    return connection.run("SELECT * FROM StockTable");
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The first key of the collection.
+std::string firstKey(const std::string& location) {
+    Connection connection(location);
+    return connection.first("SELECT Index_ID FROM StockTable ORDER BY Index_ID");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int records = 10000;
+    int saves = 50;
+    int rounds = 5;
+    bool server = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--server") {
+            server = true;
+            continue;
+        }
+        const int value = i + 1 < argc ? std::atoi(argv[++i]) : 0;
+        if (option == "--records" && value > 0)
+            records = value;
+        else if (option == "--saves" && value > 0)
+            saves = value;
+        else if (option == "--rounds" && value > 0)
+            rounds = value;
+        else {
+            std::fprintf(stderr, "usage: bench_history [--records N] [--saves S] [--rounds R] "
+                                 "[--server]\n");
+            return 2;
+        }
+    }
+    if (!std::getenv("ODBCSYSINI"))
+        setenv("ODBCSYSINI", MDBLITE_ODBCSYSINI, 1);
+    try {
+        std::vector<std::unique_ptr<pgtest::TestDatabase>> databases;
+        std::filesystem::path folder;
+        std::string with;
+        std::string without;
+        if (server) {
+            databases.push_back(std::make_unique<pgtest::TestDatabase>());
+            databases.push_back(std::make_unique<pgtest::TestDatabase>());
+            with = databases[0]->uri();
+            without = databases[1]->uri();
+        } else {
+            char pattern[] = "/tmp/bench-history-XXXXXX";
+            if (!mkdtemp(pattern))
+                throw std::runtime_error("mkdtemp failed");
+            folder = pattern;
+            with = (folder / "with.mdb").string();
+            without = (folder / "without.mdb").string();
+        }
+        tool({"demo", with, "--records", std::to_string(records)});
+        tool({"demo", without, "--records", std::to_string(records)});
+        // The copy without: as a database made before the history.
+        if (server) {
+            databases[1]->exec("DROP FUNCTION \"StockHistory_Record\"() CASCADE; "
+                               "DROP TABLE \"StockHistory\"");
+        } else {
+            sqlite3* db = nullptr;
+            sqlite3_open(without.c_str(), &db);
+            sqlite3_exec(db,
+                         "DROP TRIGGER StockHistory_Insert; DROP TRIGGER StockHistory_Update; "
+                         "DROP TRIGGER StockHistory_Delete; DROP TABLE StockHistory; "
+                         "DROP TABLE StockHistoryWho; VACUUM",
+                         nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        }
+        const std::string key = firstKey(with);
+
+        std::vector<double> saveWith, saveWithout, listWith, listWithout;
+        int round = 0;
+        for (int r = 0; r < rounds; ++r) {
+            for (const auto& [location, times] :
+                 {std::pair{&with, &saveWith}, std::pair{&without, &saveWithout}}) {
+                const auto start = Clock::now();
+                for (int s = 0; s < saves; ++s)
+                    save(*location, key, ++round);
+                times->push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - start).count() /
+                    saves);
+            }
+            for (const auto& [location, times] :
+                 {std::pair{&with, &listWith}, std::pair{&without, &listWithout}}) {
+                const auto start = Clock::now();
+                listing(*location);
+                times->push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            }
+        }
+        std::printf("history bench: %s, %d records, %d saves x %d rounds (median per round)\n",
+                    server ? "PostgreSQL server" : "SQLite file", records, saves, rounds);
+        std::printf("%-10s %14s %14s %8s\n", "", "history on", "history off", "ratio");
+        std::printf("%-10s %11.3f ms %11.3f ms %8.3f\n", "save", median(saveWith),
+                    median(saveWithout), median(saveWith) / median(saveWithout));
+        std::printf("%-10s %11.3f ms %11.3f ms %8.3f\n", "listing", median(listWith),
+                    median(listWithout), median(listWith) / median(listWithout));
+        if (!folder.empty())
+            std::filesystem::remove_all(folder);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_history: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
