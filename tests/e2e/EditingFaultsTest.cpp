@@ -1,15 +1,20 @@
 // Editing as a lab does it, driven with real X events on the real program:
 // what the user did not change is saved exactly as stored (a long comment,
 // a time of day), typing that was never committed stays out of other
-// records, and a move that the database refused can be corrected and saved.
+// records, a move that the database refused can be corrected and saved, and
+// every change is kept in the history, where a delete can be undone.
 // What happened is read back from standard output and, through the
 // database tool, from the file.
 #include "Session.h"
+#include "StockHistory.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -28,6 +33,23 @@ std::string labComment() {
     while (text.size() < 463)
         text += sentence;
     return text.substr(0, 463);
+}
+
+// Runs the database tool with `args`; its standard output (and error) in
+// `out`. Returns its exit status.
+int runTool(const std::vector<std::string>& args, std::string* out) {
+    std::string command = RACKBOOK_DB_BINARY;
+    for (const std::string& arg : args)
+        command += " '" + arg + "'";
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out->append(buffer, got);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class EditingFaults : public SessionTest {
@@ -334,6 +356,109 @@ TEST_F(EditingFaults, ARefusedMoveCanBeCorrectedAndSaved) {
         },
         15));
     EXPECT_EQ(readTable(database).byKey, others.byKey);
+    clickAt(main, kExit);
+    EXPECT_EQ(program.waitForExit(10), 0);
+}
+
+// Item: an edit, a move and a delete made in the window are kept in the
+// database's history with the user who made them; restore brings the
+// deleted record back, and the next listing shows it.
+TEST_F(EditingFaults, EveryChangeIsKeptAndADeleteCanBeUndone) {
+    ProgramRun program(RACKBOOK_BINARY, folder);
+    const std::string main = startAndOpen(program);
+    ASSERT_FALSE(main.empty());
+    const std::vector<std::string> record = before.records[0];
+    const std::string moved = record[1] + "_" + record[2] + "_Z8";
+    ASSERT_EQ(before.byKey.count(moved), 0u) << "the place must be free";
+    listAgainAtEvenWidths(main, program);
+    auto saveAndWait = [&](Spot button, const std::string& statementStart) {
+        const size_t statements = program.statements().size();
+        clickAt(main, button);
+        return desktop::waitFor(
+            [&] {
+                const std::vector<std::string> s = program.statements();
+                return std::find_if(s.begin() + static_cast<long>(statements), s.end(),
+                                    [&](const std::string& statement) {
+                                        return statement.rfind(statementStart, 0) == 0;
+                                    }) != s.end() &&
+                       program.idle();
+            },
+            15);
+    };
+
+    step("edit its strain");
+    clickAt(main, resultCell(0, 1));
+    typeIntoCell(main, strain, "A. kept strain", true);
+    ASSERT_TRUE(saveAndWait(kUpdateItem, "UPDATE StockTable SET"));
+
+    step("move it");
+    typeIntoCell(main, 3, "Z8", true);
+    ASSERT_TRUE(saveAndWait(kUpdateItem, "UPDATE StockTable SET"));
+    ASSERT_EQ(readTable(database).byKey.count(moved), 1u) << "the record was not moved";
+
+    step("delete it");
+    const std::set<std::string> windows = desktop::topLevelWindows();
+    clickAt(main, kDeleteItem);
+    const std::string question = desktop::waitForNewWindow(windows, 5);
+    ASSERT_FALSE(question.empty()) << "no delete question";
+    desktop::focus(question);
+    desktop::keys("space");
+    EXPECT_TRUE(desktop::waitUntilGone(question, 5));
+    ASSERT_TRUE(desktop::waitFor(
+        [&] {
+            const std::vector<std::string> s = program.statements();
+            return std::find(s.begin(), s.end(),
+                             "DELETE FROM StockTable WHERE Index_ID='" + moved + "'") != s.end() &&
+                   program.idle();
+        },
+        15));
+    ASSERT_EQ(readTable(database).byKey.count(moved), 0u);
+
+    step("the history shows the three changes with the user");
+    std::string listing;
+    ASSERT_EQ(runTool({"history", database, moved}, &listing), 0) << listing;
+    const std::string who = "  " + mdblite::history::currentWho() + "  ";
+    const std::vector<std::string> changes = {
+        who + "DELETE  " + moved + " -> -\n",
+        who + "UPDATE  " + record[0] + " -> " + moved + "\n    Index_ID: \"" + record[0] +
+            "\" -> \"" + moved + "\"\n    Position: \"" + record[3] + "\" -> \"Z8\"\n",
+        who + "UPDATE  " + record[0] + " -> " + record[0] + "\n    Strain: \"" + record[strain] +
+            "\" -> \"A. kept strain\"\n"};
+    size_t at = 0;
+    for (const std::string& change : changes) {
+        const size_t found = listing.find(change, at);
+        EXPECT_NE(found, std::string::npos) << "missing or out of order:\n"
+                                            << change << "\nin:\n"
+                                            << listing;
+        at = found == std::string::npos ? at : found;
+    }
+
+    step("restore the deleted record; the next listing shows it");
+    std::string restored;
+    ASSERT_EQ(runTool({"restore", database, moved}, &restored), 0) << restored;
+    EXPECT_NE(restored.find("(it had been deleted)"), std::string::npos) << restored;
+    const size_t statements = program.statements().size();
+    clickAt(main, kReopen);
+    ASSERT_TRUE(desktop::waitFor(
+        [&] { return program.statements().size() > statements + 2 && program.idle(); }, 15));
+    const std::set<std::string> menus = desktop::topLevelWindows();
+    clickAt(main, kStrainSelector);
+    EXPECT_FALSE(desktop::waitForNewWindow(menus, 5).empty()) << "the menu did not open";
+    desktop::keys("Down Return");
+    ASSERT_TRUE(desktop::waitFor(
+        [&] {
+            const std::vector<std::string> s = program.statements();
+            return !s.empty() && s.back().find("Strain='A. kept strain'") != std::string::npos &&
+                   program.idle();
+        },
+        15))
+        << "the restored record's strain is not the first to choose";
+    EXPECT_EQ(waitForShownRows(main, "restored-listed", 1), 1);
+    std::vector<std::string> expected = record;
+    expected[0] = moved;
+    expected[3] = "Z8";
+    expected[strain] = "A. kept strain";
+    EXPECT_EQ(readTable(database).byKey.at(moved), expected);
     clickAt(main, kExit);
     EXPECT_EQ(program.waitForExit(10), 0);
 }
