@@ -27,10 +27,6 @@ const char* const kSqliteClearWho = "DELETE FROM main.\"StockHistoryWho\"";
 
 namespace {
 
-// SQLite passes at most 127 arguments to a function: a wide record is built
-// from objects of this many columns each, merged with json_patch.
-constexpr std::size_t kColumnsPerObject = 60;
-
 std::string userName() {
     long size = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
@@ -59,20 +55,6 @@ std::string insertColumns() {
                              kKeyAfterColumn, kRecordBeforeColumn, kRecordAfterColumn})
         sql += (sql.empty() ? "" : ", ") + quotedName(name);
     return sql;
-}
-
-// json_object('Index_ID', NEW."Index_ID", ...) for the row `row` (OLD or NEW).
-std::string sqliteRecord(const std::vector<std::string>& columns, const char* row) {
-    std::string merged;
-    for (std::size_t first = 0; first < columns.size(); first += kColumnsPerObject) {
-        std::string object = "json_object(";
-        for (std::size_t i = first; i < columns.size() && i < first + kColumnsPerObject; ++i)
-            object += (i == first ? "" : ", ") + quotedText(columns[i]) + ", " + row + "." +
-                      quotedName(columns[i]);
-        object += ")";
-        merged = merged.empty() ? object : "json_patch(" + merged + ", " + object + ")";
-    }
-    return merged.empty() ? "json_object()" : merged;
 }
 
 // True unless every column of OLD equals the one of NEW, byte for byte (a
@@ -105,13 +87,39 @@ std::string sqliteTrigger(const std::string& table, const char* kind,
     sql += ", ";
     sql += hasNew ? "NEW." + quotedName(keyColumn) : std::string("NULL");
     sql += ", ";
-    sql += hasOld ? sqliteRecord(columns, "OLD") : std::string("NULL");
+    sql += hasOld ? sqliteRecordExpression(columns, "OLD") : std::string("NULL");
     sql += ", ";
-    sql += hasNew ? sqliteRecord(columns, "NEW") : std::string("NULL");
+    sql += hasNew ? sqliteRecordExpression(columns, "NEW") : std::string("NULL");
     return sql + "); END";
 }
 
 } // namespace
+
+std::string sqliteRecordExpression(const std::vector<std::string>& columns,
+                                   const std::string& row) {
+    // Built from core functions alone: SQLite (3.40) counts its JSON
+    // functions as unsafe in a trigger once trusted_schema is off.
+    std::string sql = "'{'";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const std::string value = row + "." + quotedName(columns[i]);
+        std::string name = quotedText(columns[i]);
+        name = name.substr(1, name.size() - 2); // inside the JSON text below
+        std::string escapedName;
+        for (char c : name) {
+            if (c == '"' || c == '\\')
+                escapedName += '\\';
+            escapedName += c;
+        }
+        sql += " || '" + std::string(i ? "," : "") + "\"" + escapedName + "\":' || CASE typeof(" +
+               value + ") WHEN 'null' THEN 'null' WHEN 'integer' THEN CAST(" + value +
+               " AS TEXT) WHEN 'real' THEN CAST(" + value +
+               " AS TEXT) WHEN 'blob' THEN '\"' || hex(" + value +
+               ") || '\"' ELSE '\"' || replace(replace(replace(replace(replace(CAST(" + value +
+               " AS TEXT), '\\', '\\\\'), '\"', '\\\"'), char(10), '\\n'), char(13), "
+               "'\\r'), char(9), '\\t') || '\"' END";
+    }
+    return sql + " || '}'";
+}
 
 std::string currentWho() {
     return userName() + "@" + hostName();

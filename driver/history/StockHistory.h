@@ -52,6 +52,12 @@ std::vector<std::string> sqliteEnableStatements(const std::string& table,
                                                 const std::vector<std::string>& columns,
                                                 const std::string& keyColumn);
 
+// SQLite: the expression that writes the row `row` (OLD, NEW or a table's
+// name) of a table with `columns` as the history keeps it, a JSON object
+// with the columns in table order: texts as JSON strings (\\, ", line breaks
+// and tabs escaped), numbers as SQLite writes them, NULL as null.
+std::string sqliteRecordExpression(const std::vector<std::string>& columns, const std::string& row);
+
 // PostgreSQL: the same for a server (the trigger function reads the record
 // with row_to_json, so it follows the table's columns by itself).
 std::vector<std::string> postgresEnableStatements(const std::string& table,

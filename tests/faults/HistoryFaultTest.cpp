@@ -26,10 +26,9 @@ using Records = std::map<std::string, std::string>; // key -> the record as JSON
 Records tableRecords(const StockDatabase& db) {
     std::string sql;
     if (db.backend() == Backend::File) {
-        std::string object;
-        for (const std::string& column : stockColumns())
-            object += (object.empty() ? "'" : ", '") + column + "', \"" + column + "\"";
-        sql = "SELECT \"Index_ID\", json_object(" + object + ") FROM \"StockTable\"";
+        sql = "SELECT \"Index_ID\", " +
+              mdblite::history::sqliteRecordExpression(stockColumns(), "\"StockTable\"") +
+              " FROM \"StockTable\"";
     } else {
         sql = "SELECT \"Index_ID\", row_to_json(t)::text FROM \"StockTable\" t";
     }

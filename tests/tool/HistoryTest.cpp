@@ -269,6 +269,30 @@ TEST_P(History, ChangesAroundTheDriverAreKeptWithoutAWriter) {
         << listing.out;
 }
 
+TEST_P(History, AwkwardTextsAreKeptAndPutBackExactly) {
+    const std::string awkward = "a \"quoted\" \\ back\\slash, it''s\nnext line\r\n\ttab, "
+                                "\xC3\xA9t\xC3\xA9 \xE2\x80\x94 \xF0\x9F\xA7\xAA";
+    {
+        Odbc odbc(location());
+        EXPECT_EQ(odbc.change("UPDATE StockTable SET Comments = '" + awkward + "'"), 1);
+        EXPECT_EQ(odbc.change("UPDATE StockTable SET Comments = 'plain'"), 1);
+    }
+    const auto rows = history();
+    ASSERT_EQ(rows.size(), 2u);
+    std::string stored = awkward;
+    stored.replace(stored.find("''"), 2, "'");
+    EXPECT_EQ(field(rows[0][5], "Comments"), stored);
+    RunResult restored = tool({"restore", location(), "1_1_1"});
+    ASSERT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(place().rows("SELECT \"Comments\" FROM \"StockTable\""),
+              (std::vector<Row>{{stored}}));
+    if (GetParam() == "file") {
+        // The plain shell, with the schema distrusted, still writes and keeps.
+        place().around("PRAGMA trusted_schema = OFF; UPDATE StockTable SET Comments = 'shell'");
+        EXPECT_EQ(field(history().back()[5], "Comments"), "shell");
+    }
+}
+
 TEST_P(History, TheListingFollowsARecordThroughItsMoves) {
     {
         Odbc odbc(location());

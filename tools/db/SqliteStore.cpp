@@ -5,11 +5,13 @@
 #include "db/PendingFile.h"
 #include "db/Postgres.h"
 #include "db/Sqlite.h"
+#include "history/History.h"
 
 #include "Location.h"
 #include "StockHistory.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace rackbook {
 
@@ -258,25 +260,27 @@ public:
 
     void putRecord(const std::string& table, const std::vector<Column>& columns,
                    const std::string& json, const std::optional<std::string>& at) override {
+        const RecordFields fields = parseRecord(json);
         std::string sql;
         if (at) {
             sql = "UPDATE " + quoteName(table) + " SET ";
             for (std::size_t i = 0; i < columns.size(); ++i)
-                sql += (i ? ", " : "") + quoteName(columns[i].name) + " = " + valueOf(columns[i]);
-            sql += " WHERE " + quoteName(columns[0].name) + " = ?2";
+                sql += (i ? ", " : "") + quoteName(columns[i].name) + " = ?";
+            sql += " WHERE " + quoteName(columns[0].name) + " = ?";
         } else {
             std::string names;
-            std::string values;
+            std::string marks;
             for (std::size_t i = 0; i < columns.size(); ++i) {
                 names += (i ? ", " : "") + quoteName(columns[i].name);
-                values += (i ? ", " : "") + valueOf(columns[i]);
+                marks += i ? ", ?" : "?";
             }
-            sql = "INSERT INTO " + quoteName(table) + " (" + names + ") SELECT " + values;
+            sql = "INSERT INTO " + quoteName(table) + " (" + names + ") VALUES (" + marks + ")";
         }
         Statement put(db_, sql);
-        put.bindText(1, json);
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            bindValue(put, static_cast<int>(i + 1), findValue(fields, columns[i].name));
         if (at)
-            put.bindText(2, *at);
+            put.bindText(static_cast<int>(columns.size() + 1), *at);
         put.step();
     }
 
@@ -286,10 +290,27 @@ public:
     }
 
 private:
-    // The value of `column` in the JSON object bound as ?1.
-    static std::string valueOf(const Column& column) {
-        return "json_extract(?1, " + mdblite::history::quotedText("$." + quoteName(column.name)) +
-               ")";
+    static const RecordValue* findValue(const RecordFields& fields, const std::string& name) {
+        for (const auto& [field, value] : fields)
+            if (field == name)
+                return &value;
+        return nullptr;
+    }
+
+    // A kept value as the file stores it: texts as texts, whole numbers as
+    // integers, others as reals.
+    static void bindValue(Statement& statement, int index, const RecordValue* value) {
+        if (!value || value->type == RecordValue::Type::Null) {
+            statement.bindNull(index);
+        } else if (value->type == RecordValue::Type::Text) {
+            statement.bindText(index, value->text);
+        } else if (value->type == RecordValue::Type::Boolean) {
+            statement.bindInt64(index, value->text == "true" ? 1 : 0);
+        } else if (value->text.find_first_of(".eE") == std::string::npos) {
+            statement.bindInt64(index, std::strtoll(value->text.c_str(), nullptr, 10));
+        } else {
+            statement.bindDouble(index, std::strtod(value->text.c_str(), nullptr));
+        }
     }
 
     Database db_;

@@ -6,6 +6,7 @@
 #include "UnicodeCase.h"
 
 #include <cctype>
+#include <cstdio>
 #include <map>
 
 namespace rackbook {
@@ -177,6 +178,40 @@ std::string asStoredDate(std::string text) {
     return text;
 }
 
+// A text in double quotes on one line: quotes, backslashes and control
+// characters written as escapes.
+std::string quotedForListing(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
+                out += escape;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
 std::optional<RecordFields> fieldsOf(const std::optional<std::string>& json) {
     if (!json)
         return std::nullopt;
@@ -210,7 +245,7 @@ std::string showValue(const RecordValue& value) {
     case RecordValue::Type::Null:
         return "NULL";
     case RecordValue::Type::Text:
-        return "\"" + asStoredDate(value.text) + "\"";
+        return quotedForListing(asStoredDate(value.text));
     case RecordValue::Type::Number:
     case RecordValue::Type::Boolean:
         break;

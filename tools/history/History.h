@@ -28,7 +28,8 @@ using RecordFields = std::vector<std::pair<std::string, RecordValue>>;
 // Reads a flat JSON object; throws ToolError when it is not one.
 RecordFields parseRecord(const std::string& json);
 
-// A value as the listing shows it: a text in double quotes, a number bare,
+// A value as the listing shows it: a text in double quotes (with \", \\,
+// \n, \r, \t and \xNN for the characters that would break the line), a number bare,
 // NULL as NULL; a server's date-time (2024-05-01T10:00:00) as the file keeps
 // it (2024-05-01 10:00:00).
 std::string showValue(const RecordValue& value);
