@@ -110,12 +110,16 @@ std::string sqliteRecordExpression(const std::vector<std::string>& columns,
                 escapedName += '\\';
             escapedName += c;
         }
-        sql += " || '" + std::string(i ? "," : "") + "\"" + escapedName + "\":' || CASE typeof(" +
-               value + ") WHEN 'null' THEN 'null' WHEN 'integer' THEN CAST(" + value +
-               " AS TEXT) WHEN 'real' THEN CAST(" + value +
-               " AS TEXT) WHEN 'blob' THEN '\"' || hex(" + value +
-               ") || '\"' ELSE '\"' || replace(replace(replace(replace(replace(CAST(" + value +
-               " AS TEXT), '\\', '\\\\'), '\"', '\\\"'), char(10), '\\n'), char(13), "
+        sql += " || '";
+        sql += i ? "," : "";
+        sql += "\"";
+        sql += escapedName;
+        sql += "\":' || CASE typeof(" + value + ") WHEN 'null' THEN 'null'";
+        sql += " WHEN 'integer' THEN CAST(" + value + " AS TEXT)";
+        sql += " WHEN 'real' THEN CAST(" + value + " AS TEXT)";
+        sql += " WHEN 'blob' THEN '\"' || hex(" + value + ") || '\"'";
+        sql += " ELSE '\"' || replace(replace(replace(replace(replace(CAST(" + value;
+        sql += " AS TEXT), '\\', '\\\\'), '\"', '\\\"'), char(10), '\\n'), char(13), "
                "'\\r'), char(9), '\\t') || '\"' END";
     }
     return sql + " || '}'";

@@ -176,7 +176,7 @@ protected:
     std::string location() const { return place_->location(); }
     Place& place() { return *place_; }
     std::vector<Row> history() { return place_->rows(kHistory); }
-    RunResult tool(std::vector<std::string> args) { return runInProcess(args); }
+    RunResult tool(const std::vector<std::string>& args) { return runInProcess(args); }
 
     std::unique_ptr<Place> place_;
 };

@@ -145,7 +145,7 @@ void restoreCommand(const Words& args, std::ostream& out) {
     std::optional<std::string> at;
     if (arguments.value("--at"))
         at = timeOption(arguments, "--at");
-    const std::string key = arguments.positional(1);
+    const std::string& key = arguments.positional(1);
     std::unique_ptr<Store> store = openStore(arguments.positional(0), true);
     requireHistory(*store);
     store->begin();
