@@ -230,9 +230,10 @@ TEST_P(History, EveryChangeThroughTheDriverIsKeptWithItsWriter) {
     EXPECT_EQ(field(rows[3][5], "Comments"), "checked");
     EXPECT_EQ(field(rows[5][4], "Comments"), "checked");
     EXPECT_EQ(rows[5][5], std::nullopt);
-    if (GetParam() == "file")
+    if (GetParam() == "file") {
         EXPECT_TRUE(place().rows("SELECT * FROM StockHistoryWho").empty())
             << "the writer's name is never committed";
+    }
 }
 
 TEST_P(History, AChangeAndItsEntryStandOrFallTogether) {
