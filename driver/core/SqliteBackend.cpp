@@ -96,46 +96,79 @@ public:
         const bool ownTransaction = sqlite3_get_autocommit(db_) != 0;
         if (ownTransaction && !exec("BEGIN", diag))
             return SQL_ERROR;
-        SQLRETURN rc = step(set_, true, diag) ? change() : SQL_ERROR;
+        const int named = stepWith(set_, true);
+        if (named != SQLITE_DONE && !stillThere()) {
+            // The history was dropped while the connection was open.
+            forget();
+            const SQLRETURN rc = change();
+            if (ownTransaction)
+                return finish(rc, diag);
+            return rc;
+        }
+        SQLRETURN rc = SQL_ERROR;
+        if (named == SQLITE_DONE)
+            rc = change();
+        else
+            reportSqliteError(db_, named, SqlitePhase::Run, diag);
         // Taken out also after a failed change: the name must not stay behind
         // for a later write of the same transaction by another hand.
         const bool cleared = step(clear_, false, diag);
         if (rc == SQL_SUCCESS && !cleared)
             rc = SQL_ERROR;
-        if (ownTransaction) {
-            if (rc == SQL_SUCCESS && !exec("COMMIT", diag))
-                rc = SQL_ERROR;
-            if (rc != SQL_SUCCESS && !sqlite3_get_autocommit(db_))
-                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-        return rc;
+        return ownTransaction ? finish(rc, diag) : rc;
     }
 
 private:
+    // Ends the transaction opened for one change: committed after a success,
+    // else rolled back.
+    SQLRETURN finish(SQLRETURN rc, Diagnostics& diag) {
+        if (rc == SQL_SUCCESS && !exec("COMMIT", diag))
+            rc = SQL_ERROR;
+        if (rc != SQL_SUCCESS && !sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return rc;
+    }
+
+    bool stillThere() {
+        return sqlite3_table_column_metadata(db_, "main", history::kWhoTable, nullptr, nullptr,
+                                             nullptr, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+    void forget() {
+        sqlite3_finalize(set_);
+        sqlite3_finalize(clear_);
+        set_ = clear_ = nullptr;
+    }
+
     // True when the file has StockHistoryWho (looked for again while it has
     // not: a history may be enabled while the connection is open).
     bool ready() {
         if (set_ && clear_)
             return true;
-        if (sqlite3_table_column_metadata(db_, "main", history::kWhoTable, nullptr, nullptr,
-                                          nullptr, nullptr, nullptr, nullptr) != SQLITE_OK)
+        // Another connection may have made the table since this one last
+        // read the schema: a statement on the file reads it again if so.
+        sqlite3_exec(db_, "SELECT 1 FROM main.sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
+        if (!stillThere())
             return false;
         if (sqlite3_prepare_v2(db_, history::kSqliteSetWho, -1, &set_, nullptr) != SQLITE_OK ||
             sqlite3_prepare_v2(db_, history::kSqliteClearWho, -1, &clear_, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(set_);
-            sqlite3_finalize(clear_);
-            set_ = clear_ = nullptr;
+            forget();
             return false;
         }
         return true;
     }
 
-    bool step(sqlite3_stmt* statement, bool bindWho, Diagnostics& diag) {
+    int stepWith(sqlite3_stmt* statement, bool bindWho) {
         if (bindWho)
             sqlite3_bind_text(statement, 1, who_.c_str(), static_cast<int>(who_.size()),
                               SQLITE_STATIC);
         const int rc = sqlite3_step(statement);
         sqlite3_reset(statement);
+        return rc;
+    }
+
+    bool step(sqlite3_stmt* statement, bool bindWho, Diagnostics& diag) {
+        const int rc = stepWith(statement, bindWho);
         if (rc == SQLITE_DONE)
             return true;
         reportSqliteError(db_, rc, SqlitePhase::Run, diag);

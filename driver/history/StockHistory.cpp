@@ -166,20 +166,30 @@ std::vector<std::string> sqliteEnableStatements(const std::string& table,
     return statements;
 }
 
-std::vector<std::string> postgresEnableStatements(const std::string& table,
+std::vector<std::string> postgresEnableStatements(const std::string& schema,
+                                                  const std::string& table,
                                                   const std::string& keyColumn) {
-    const std::string function = quotedName(std::string(kHistoryTable) + "_Record");
+    const std::string where = quotedName(schema) + ".";
+    const std::string function = where + quotedName(std::string(kHistoryTable) + "_Record");
+    const std::string target = where + quotedName(table);
+    const std::string trigger = quotedName(std::string(kHistoryTable) + "_Record");
     const std::string key = quotedName(keyColumn);
     std::vector<std::string> statements;
-    statements.push_back(
-        "CREATE TABLE IF NOT EXISTS " + quotedName(kHistoryTable) + " (" + quotedName(kIdColumn) +
-        " bigserial PRIMARY KEY, " + quotedName(kWhenColumn) + " text NOT NULL, " +
-        quotedName(kWhoColumn) + " text, " + quotedName(kKindColumn) + " text NOT NULL, " +
-        quotedName(kKeyBeforeColumn) + " text, " + quotedName(kKeyAfterColumn) + " text, " +
-        quotedName(kRecordBeforeColumn) + " text, " + quotedName(kRecordAfterColumn) + " text)");
+    statements.push_back("CREATE TABLE IF NOT EXISTS " + where + quotedName(kHistoryTable) + " (" +
+                         quotedName(kIdColumn) + " bigserial PRIMARY KEY, " +
+                         quotedName(kWhenColumn) + " text NOT NULL, " + quotedName(kWhoColumn) +
+                         " text, " + quotedName(kKindColumn) + " text NOT NULL, " +
+                         quotedName(kKeyBeforeColumn) + " text, " + quotedName(kKeyAfterColumn) +
+                         " text, " + quotedName(kRecordBeforeColumn) + " text, " +
+                         quotedName(kRecordAfterColumn) + " text)");
     statements.push_back(
         "CREATE OR REPLACE FUNCTION " + function +
-        "() RETURNS trigger LANGUAGE plpgsql AS $body$\n"
+        // Run with its owner's rights, so that a role allowed to write
+        // StockTable alone still leaves its entries (and cannot edit them);
+        // its names are found in the table's own schema only.
+        "() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = " +
+        quotedName(schema) +
+        ", pg_temp AS $body$\n"
         "DECLARE\n"
         "  record_before text;\n"
         "  record_after text;\n"
@@ -212,9 +222,9 @@ std::vector<std::string> postgresEnableStatements(const std::string& table,
         "  RETURN NULL;\n"
         "END\n"
         "$body$");
-    statements.push_back("DROP TRIGGER IF EXISTS " + function + " ON " + quotedName(table));
-    statements.push_back("CREATE TRIGGER " + function + " AFTER INSERT OR UPDATE OR DELETE ON " +
-                         quotedName(table) + " FOR EACH ROW EXECUTE FUNCTION " + function + "()");
+    statements.push_back("DROP TRIGGER IF EXISTS " + trigger + " ON " + target);
+    statements.push_back("CREATE TRIGGER " + trigger + " AFTER INSERT OR UPDATE OR DELETE ON " +
+                         target + " FOR EACH ROW EXECUTE FUNCTION " + function + "()");
     return statements;
 }
 

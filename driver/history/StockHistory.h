@@ -58,9 +58,13 @@ std::vector<std::string> sqliteEnableStatements(const std::string& table,
 // and tabs escaped), numbers as SQLite writes them, NULL as null.
 std::string sqliteRecordExpression(const std::vector<std::string>& columns, const std::string& row);
 
-// PostgreSQL: the same for a server (the trigger function reads the record
-// with row_to_json, so it follows the table's columns by itself).
-std::vector<std::string> postgresEnableStatements(const std::string& table,
+// PostgreSQL: the same for a server, for `table` in `schema` (the trigger
+// function reads the record with row_to_json, so it follows the table's
+// columns by itself). The function runs with its owner's rights (SECURITY
+// DEFINER), so a role that may write StockTable alone keeps the history
+// too.
+std::vector<std::string> postgresEnableStatements(const std::string& schema,
+                                                  const std::string& table,
                                                   const std::string& keyColumn);
 
 // SQLite: names the writer for the rows the next statements add, and takes

@@ -15,7 +15,9 @@
 #include <sqlext.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <unistd.h>
 
 using namespace rackbook::test;
 
@@ -236,6 +238,44 @@ TEST_P(History, EveryChangeThroughTheDriverIsKeptWithItsWriter) {
     }
 }
 
+TEST_P(History, EveryWayOfMakingADatabaseKeepsItsHistoryFromTheStart) {
+    auto fresh = [&]() -> std::unique_ptr<Place> {
+        if (GetParam() == "file")
+            return std::make_unique<FilePlace>();
+        return std::make_unique<ServerPlace>();
+    };
+    const std::unique_ptr<Place> demo = fresh();
+    ASSERT_EQ(tool({"demo", demo->location(), "--records", "5"}).status, 0);
+    const std::unique_ptr<Place> copy = fresh();
+    ASSERT_EQ(tool({"copy", demo->location(), copy->location()}).status, 0);
+    for (Place* made : {demo.get(), copy.get()}) {
+        EXPECT_TRUE(made->rows(kHistory).empty()) << "the first records are no changes";
+        Odbc odbc(made->location());
+        EXPECT_EQ(odbc.change("DELETE FROM StockTable"), 5);
+        EXPECT_EQ(made->rows(kHistory).size(), 5u);
+    }
+
+    // An import into an existing database keeps every record it adds.
+    TempFolder folder;
+    const std::string csv = folder.file("more.csv");
+    {
+        std::ofstream out(csv);
+        out << "Index_ID,Rack,Box,Position,Strain,Plasmid,Subunit,Mutation,Antibiotic,Dates_ID,"
+               "Comments\n2_2_1,2,2,1,A,,,,,2024-01-02,\n2_2_2,2,2,2,B,,,,,,\n";
+    }
+    RunResult imported = tool({"import-csv", location(), csv});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    const auto rows = history();
+    ASSERT_EQ(rows.size(), 2u);
+    for (const Row& row : rows) {
+        EXPECT_EQ(row[0], "INSERT");
+        EXPECT_EQ(row[3], kWho);
+    }
+    if (GetParam() == "file") {
+        EXPECT_TRUE(place().rows("SELECT * FROM StockHistoryWho").empty());
+    }
+}
+
 TEST_P(History, AChangeAndItsEntryStandOrFallTogether) {
     Odbc odbc(location());
     odbc.manualCommit();
@@ -384,6 +424,8 @@ TEST_P(History, RestoreAtATimeAndRefusalsWriteNothing) {
     {
         Odbc odbc(location());
         odbc.change("UPDATE StockTable SET Strain = 'one' WHERE Index_ID = '1_1_1'");
+        // The history tells times apart to the millisecond.
+        usleep(5000);
         odbc.change("UPDATE StockTable SET Strain = 'two' WHERE Index_ID = '1_1_1'");
         odbc.change("UPDATE StockTable SET Index_ID = '1_1_2', Position = '2' "
                     "WHERE Index_ID = '1_1_1'");
@@ -453,20 +495,23 @@ TEST_P(History, PruningDropsTheOlderEntriesAndSaysHowMany) {
     EXPECT_TRUE(history().empty());
 }
 
-TEST_P(History, AnOlderDatabaseGetsItsHistoryWithoutATouchOfItsTable) {
-    // A database as made before the history: the tool's table alone.
-    place().around("DROP TABLE \"StockHistory\"");
-    if (GetParam() == "file") {
-        place().around("DROP TABLE \"StockHistoryWho\"");
+// Takes the history out of the database, as a database made before it.
+void dropHistory(Place& place, bool file) {
+    place.around("DROP TABLE \"StockHistory\"");
+    if (file) {
+        place.around("DROP TABLE \"StockHistoryWho\"");
         for (const char* kind : {"Insert", "Update", "Delete"})
-            place().around(std::string("DROP TRIGGER \"StockHistory_") + kind + "\"");
+            place.around(std::string("DROP TRIGGER \"StockHistory_") + kind + "\"");
     } else {
-        place().around("DROP FUNCTION \"StockHistory_Record\"() CASCADE");
+        place.around("DROP FUNCTION \"StockHistory_Record\"() CASCADE");
     }
-    {
-        Odbc odbc(location());
-        EXPECT_EQ(odbc.change("UPDATE StockTable SET Strain = 'unkept'"), 1);
-    }
+}
+
+TEST_P(History, AnOlderDatabaseGetsItsHistoryWithoutATouchOfItsTable) {
+    dropHistory(place(), GetParam() == "file");
+    // A client stays connected while the history is turned on and off.
+    Odbc client(location());
+    EXPECT_EQ(client.change("UPDATE StockTable SET Strain = 'unkept'"), 1);
     RunResult without = tool({"history", location()});
     EXPECT_EQ(without.status, 1);
     EXPECT_NE(without.err.find("history --enable"), std::string::npos) << without.err;
@@ -483,13 +528,16 @@ TEST_P(History, AnOlderDatabaseGetsItsHistoryWithoutATouchOfItsTable) {
     EXPECT_EQ(place().rows(layout), tableBefore);
     // Enabling again makes the triggers anew, without doubling them.
     EXPECT_EQ(tool({"history", "--enable", location()}).status, 0);
-    {
-        Odbc odbc(location());
-        EXPECT_EQ(odbc.change("UPDATE StockTable SET Strain = 'kept'"), 1);
-    }
+    EXPECT_EQ(client.change("UPDATE StockTable SET Strain = 'kept'"), 1);
     const auto rows = history();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(field(rows[0][4], "Strain"), "unkept");
+    EXPECT_EQ(rows[0][3], kWho) << "the open connection names its writer too";
+
+    // Dropped again under the open connection: its writes go on.
+    dropHistory(place(), GetParam() == "file");
+    std::string error;
+    EXPECT_EQ(client.change("UPDATE StockTable SET Strain = 'after'", &error), 1) << error;
 }
 
 TEST_P(History, TheTriggersFollowTheTablesOwnColumns) {

@@ -499,11 +499,15 @@ public:
     bool hasHistory() override { return findTable(mdblite::history::kHistoryTable).has_value(); }
 
     void enableHistory(const std::string& table) override {
-        const std::string spelled = requireTable(table).second;
+        const auto [oid, spelled] = requireTable(table);
         const std::vector<std::string> key = readPrimaryKey(spelled);
         const std::string keyColumn = key.empty() ? readColumns(spelled).at(0).name : key[0];
-        for (const std::string& sql :
-             mdblite::history::postgresEnableStatements(spelled, keyColumn))
+        Result schema = query("SELECT n.nspname FROM pg_catalog.pg_class c JOIN "
+                              "pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                              "WHERE c.oid = $1::oid",
+                              {oid});
+        for (const std::string& sql : mdblite::history::postgresEnableStatements(
+                 PQgetvalue(schema.get(), 0, 0), spelled, keyColumn))
             exec(sql);
     }
 
