@@ -6,11 +6,12 @@
 // the new place, writes the record with an UPDATE of every column, and
 // closes; a listing opens a connection and reads every record as text.
 //
-//   bench_history [--records N] [--saves S] [--rounds R] [--server]
+//   bench_history [--records N] [--saves S] [--rounds R] [--server] [--folder DIR]
 //
 // Prints the median milliseconds per save and per listing of both copies and
 // their ratio. With --server the copies are two databases on a private
-// PostgreSQL server started for the run (Unix socket only), else two files.
+// PostgreSQL server started for the run (Unix socket only), else two files
+// in a new folder under DIR (default /tmp; /dev/shm leaves out the disk).
 #include "PgServer.h"
 
 #include "commands/Commands.h"
@@ -149,10 +150,15 @@ int main(int argc, char** argv) {
     int saves = 50;
     int rounds = 5;
     bool server = false;
+    std::string base = "/tmp";
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--server") {
             server = true;
+            continue;
+        }
+        if (option == "--folder" && i + 1 < argc) {
+            base = argv[++i];
             continue;
         }
         const int value = i + 1 < argc ? std::atoi(argv[++i]) : 0;
@@ -164,7 +170,7 @@ int main(int argc, char** argv) {
             rounds = value;
         else {
             std::fprintf(stderr, "usage: bench_history [--records N] [--saves S] [--rounds R] "
-                                 "[--server]\n");
+                                 "[--server] [--folder DIR]\n");
             return 2;
         }
     }
@@ -181,9 +187,9 @@ int main(int argc, char** argv) {
             with = databases[0]->uri();
             without = databases[1]->uri();
         } else {
-            char pattern[] = "/tmp/bench-history-XXXXXX";
-            if (!mkdtemp(pattern))
-                throw std::runtime_error("mkdtemp failed");
+            std::string pattern = base + "/bench-history-XXXXXX";
+            if (!mkdtemp(pattern.data()))
+                throw std::runtime_error("mkdtemp failed in " + base);
             folder = pattern;
             with = (folder / "with.mdb").string();
             without = (folder / "without.mdb").string();

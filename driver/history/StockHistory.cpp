@@ -97,32 +97,18 @@ std::string sqliteTrigger(const std::string& table, const char* kind,
 
 std::string sqliteRecordExpression(const std::vector<std::string>& columns,
                                    const std::string& row) {
-    // Built from core functions alone: SQLite (3.40) counts its JSON
-    // functions as unsafe in a trigger once trusted_schema is off.
-    std::string sql = "'{'";
+    // quote() alone: short to parse (SQLite parses every trigger at every
+    // open), and a core function that SQLite allows in a trigger also when
+    // trusted_schema is off, which its JSON functions (3.40) are not.
+    std::string sql;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        const std::string value = row + "." + quotedName(columns[i]);
-        std::string name = quotedText(columns[i]);
-        name = name.substr(1, name.size() - 2); // inside the JSON text below
-        std::string escapedName;
-        for (char c : name) {
-            if (c == '"' || c == '\\')
-                escapedName += '\\';
-            escapedName += c;
-        }
-        sql += " || '";
-        sql += i ? "," : "";
-        sql += "\"";
-        sql += escapedName;
-        sql += "\":' || CASE typeof(" + value + ") WHEN 'null' THEN 'null'";
-        sql += " WHEN 'integer' THEN CAST(" + value + " AS TEXT)";
-        sql += " WHEN 'real' THEN CAST(" + value + " AS TEXT)";
-        sql += " WHEN 'blob' THEN '\"' || hex(" + value + ") || '\"'";
-        sql += " ELSE '\"' || replace(replace(replace(replace(replace(CAST(" + value;
-        sql += " AS TEXT), '\\', '\\\\'), '\"', '\\\"'), char(10), '\\n'), char(13), "
-               "'\\r'), char(9), '\\t') || '\"' END";
+        sql += i ? " || ',' || " : "";
+        sql += quotedText(quotedText(columns[i]) + ",");
+        sql += " || quote(";
+        sql += row;
+        sql += "." + quotedName(columns[i]) + ")";
     }
-    return sql + " || '}'";
+    return sql.empty() ? "''" : sql;
 }
 
 std::string currentWho() {

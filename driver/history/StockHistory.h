@@ -6,8 +6,10 @@
 // Every INSERT, UPDATE and DELETE of a row of StockTable adds one row to
 // StockHistory in the same transaction: when (UTC), who ("user@host", NULL
 // when unknown), the kind, the key before and after, and the whole record
-// before and after as a JSON object keyed by column name. An UPDATE that
-// leaves the record exactly as it was adds nothing.
+// before and after, keyed by column name: on a file as SQL literals, name
+// and value by turns ('Index_ID','1_1_1','Rack','1',...,'Comments',NULL), on
+// a server as a JSON object (row_to_json). An UPDATE that leaves the record
+// exactly as it was adds nothing.
 //
 // Who: on a file, a writer puts its name into the one-row table
 // StockHistoryWho inside the write's transaction and takes it out again
@@ -32,8 +34,8 @@ extern const char* const kWhoColumn;          // ChangedBy
 extern const char* const kKindColumn;         // Kind: INSERT, UPDATE or DELETE
 extern const char* const kKeyBeforeColumn;    // KeyBefore
 extern const char* const kKeyAfterColumn;     // KeyAfter
-extern const char* const kRecordBeforeColumn; // RecordBefore (JSON text)
-extern const char* const kRecordAfterColumn;  // RecordAfter (JSON text)
+extern const char* const kRecordBeforeColumn; // RecordBefore (see above)
+extern const char* const kRecordAfterColumn;  // RecordAfter
 
 // "user@host" of this process: the OS user name (of the effective user) and
 // the host name; either part empty when it cannot be found.
@@ -53,9 +55,8 @@ std::vector<std::string> sqliteEnableStatements(const std::string& table,
                                                 const std::string& keyColumn);
 
 // SQLite: the expression that writes the row `row` (OLD, NEW or a table's
-// name) of a table with `columns` as the history keeps it, a JSON object
-// with the columns in table order: texts as JSON strings (\\, ", line breaks
-// and tabs escaped), numbers as SQLite writes them, NULL as null.
+// name) of a table with `columns` as the history keeps it: each column's
+// name and value as SQL literals (quote()), by turns, in table order.
 std::string sqliteRecordExpression(const std::vector<std::string>& columns, const std::string& row);
 
 // PostgreSQL: the same for a server, for `table` in `schema` (the trigger

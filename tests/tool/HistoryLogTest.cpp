@@ -44,8 +44,22 @@ TEST(HistoryRecords, ReadAsTheEnginesWriteThem) {
     EXPECT_EQ(showValue(fields[5].second), "\"2024-05-01 10:00:00\"");
     EXPECT_EQ(plainValue(fields[3].second), std::nullopt);
     EXPECT_EQ(parseRecord("{}").size(), 0u);
-    for (const char* broken : {"", "[1]", "{\"a\":}", "{\"a\":1", "{\"a\":1}x", "{\"a\" 1}",
-                               "{\"a\":\"unended}", "{\"a\":\"\\u12\"}"})
+
+    // A file's form: SQL literals, name and value by turns.
+    const RecordFields file =
+        parseRecord("'Index_ID','1_1_1','Comments','it''s\n, here','Count',-12,'Volume',"
+                    "2.5e-3,'Note',NULL,'Raw',X'00ff'");
+    ASSERT_EQ(file.size(), 6u);
+    EXPECT_EQ(file[1].first, "Comments");
+    EXPECT_EQ(file[1].second.text, "it's\n, here");
+    EXPECT_EQ(file[2].second.type, RecordValue::Type::Number);
+    EXPECT_EQ(file[2].second.text, "-12");
+    EXPECT_EQ(file[3].second.text, "2.5e-3");
+    EXPECT_EQ(file[4].second.type, RecordValue::Type::Null);
+    EXPECT_EQ(file[5].second.text, "00ff");
+    for (const char* broken :
+         {"", "[1]", "{\"a\":}", "{\"a\":1", "{\"a\":1}x", "{\"a\" 1}", "{\"a\":\"unended}",
+          "{\"a\":\"\\u12\"}", "'a'", "'a',", "'a','b'x", "1,'b'", "'a','unended", "'a',NULL,"})
         EXPECT_THROW(parseRecord(broken), ToolError) << broken;
 }
 

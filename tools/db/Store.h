@@ -50,7 +50,7 @@ public:
 using ExportRow = std::vector<std::optional<std::string>>;
 
 // One row of the history of StockTable (see StockHistory.h): records are
-// JSON objects keyed by column name.
+// keyed by column name (history/History.h reads them).
 struct HistoryEntry {
     std::int64_t id = 0;
     std::string when; // YYYY-MM-DD HH:MM:SS.SSS, UTC
@@ -141,8 +141,8 @@ public:
     // (compared as the column compares, without regard to case), as stored.
     virtual std::optional<std::string>
     findKey(const std::string& table, const std::string& keyColumn, const std::string& key) = 0;
-    // Writes the record `json` (a JSON object keyed by column name, as the
-    // history keeps it) into `table`: a new row, or over the row whose key
+    // Writes the record `json` (as the history keeps it, keyed by column
+    // name) into `table`: a new row, or over the row whose key
     // column holds `at`. Columns that the object lacks become NULL.
     virtual void putRecord(const std::string& table, const std::vector<Column>& columns,
                            const std::string& json, const std::optional<std::string>& at) = 0;

@@ -161,6 +161,82 @@ private:
     std::size_t at_ = 0;
 };
 
+// The record as a file keeps it: SQL literals, a column's name and its
+// value by turns, separated by commas ('Index_ID','1_1_1','Rack',NULL,...).
+class SqlLiteralReader {
+public:
+    explicit SqlLiteralReader(const std::string& text) : text_(text) {}
+
+    RecordFields readRecord() {
+        if (text_.empty())
+            fail();
+        RecordFields fields;
+        while (at_ < text_.size()) {
+            if (!fields.empty())
+                expect(',');
+            RecordValue name = readLiteral();
+            if (name.type != RecordValue::Type::Text)
+                fail();
+            expect(',');
+            fields.emplace_back(std::move(name.text), readLiteral());
+        }
+        return fields;
+    }
+
+private:
+    [[noreturn]] void fail() const {
+        throw ToolError("the history holds a record that cannot be read (at character " +
+                        std::to_string(at_ + 1) + ")");
+    }
+
+    void expect(char c) {
+        if (at_ >= text_.size() || text_[at_] != c)
+            fail();
+        ++at_;
+    }
+
+    RecordValue readLiteral() {
+        RecordValue value;
+        if (text_.compare(at_, 4, "NULL") == 0) {
+            at_ += 4;
+            return value;
+        }
+        const bool blob = text_.compare(at_, 2, "X'") == 0;
+        if (blob)
+            ++at_; // a blob's hex digits are kept as its text
+        if (at_ < text_.size() && text_[at_] == '\'') {
+            value.type = RecordValue::Type::Text;
+            for (++at_;; ++at_) {
+                if (at_ >= text_.size())
+                    fail();
+                if (text_[at_] == '\'') {
+                    if (at_ + 1 < text_.size() && text_[at_ + 1] == '\'') {
+                        value.text += '\'';
+                        ++at_;
+                        continue;
+                    }
+                    ++at_;
+                    break;
+                }
+                value.text += text_[at_];
+            }
+            return value;
+        }
+        const std::size_t start = at_;
+        while (at_ < text_.size() &&
+               std::string_view("+-.eE0123456789").find(text_[at_]) != std::string_view::npos)
+            ++at_;
+        if (at_ == start)
+            fail();
+        value.type = RecordValue::Type::Number;
+        value.text = text_.substr(start, at_ - start);
+        return value;
+    }
+
+    const std::string& text_;
+    std::size_t at_ = 0;
+};
+
 bool isDigits(const std::string& text, std::size_t from, std::size_t count) {
     if (from + count > text.size())
         return false;
@@ -236,8 +312,10 @@ std::string whoText(const HistoryEntry& entry) {
 
 } // namespace
 
-RecordFields parseRecord(const std::string& json) {
-    return JsonReader(json).readObject();
+RecordFields parseRecord(const std::string& record) {
+    if (!record.empty() && record[0] == '{')
+        return JsonReader(record).readObject();
+    return SqlLiteralReader(record).readRecord();
 }
 
 std::string showValue(const RecordValue& value) {

@@ -1,6 +1,6 @@
-// Reading the history of StockTable: the records it keeps (JSON objects keyed
-// by column name), the trail of each record through its changes and moves,
-// the times the commands take, and the record as it was at a time.
+// Reading the history of StockTable: the records it keeps (keyed by column
+// name: SQL literals by turns on a file, JSON objects on a server), the trail of each record
+// through its changes and moves, the times the commands take, and the record as it was at a time.
 #pragma once
 
 #include "db/Store.h"
@@ -25,8 +25,10 @@ struct RecordValue {
 // A kept record's fields in the object's order.
 using RecordFields = std::vector<std::pair<std::string, RecordValue>>;
 
-// Reads a flat JSON object; throws ToolError when it is not one.
-RecordFields parseRecord(const std::string& json);
+// Reads a kept record: a flat JSON object (a server's), or SQL literals,
+// name and value by turns ('Index_ID','1_1_1','Rack',NULL, ...: a file's).
+// Throws ToolError when it is neither.
+RecordFields parseRecord(const std::string& record);
 
 // A value as the listing shows it: a text in double quotes (with \", \\,
 // \n, \r, \t and \xNN for the characters that would break the line), a number bare,
