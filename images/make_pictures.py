@@ -4,8 +4,8 @@
     python3 images/make_pictures.py        (run from the repository root)
 
 writes
-    src/db/error_icon.xpm   the alert's no-entry sign, 54 x 53, 16 colours
-    src/edit/stop_icon.xpm  the delete question's STOP sign, 54 x 53, 16 colours
+    src/app/error_icon.xpm  the alert's no-entry sign, 54 x 53, 16 colours
+    src/app/stop_icon.xpm   the delete question's STOP sign, 54 x 53, 16 colours
     images/rackbook.ico     the window icon: 16 px (32-bit BMP with AND mask),
                             32 px and 48 px (PNG)
 
@@ -227,8 +227,8 @@ def write_ico(path):
 
 
 if __name__ == '__main__':
-    write_xpm(os.path.join(ROOT, 'src/db/error_icon.xpm'), 'error_icon_xpm',
+    write_xpm(os.path.join(ROOT, 'src/app/error_icon.xpm'), 'error_icon_xpm',
               'the alert icon, a no-entry sign', ERROR_COLOURS, draw_error_icon())
-    write_xpm(os.path.join(ROOT, 'src/edit/stop_icon.xpm'), 'stop_icon_xpm',
+    write_xpm(os.path.join(ROOT, 'src/app/stop_icon.xpm'), 'stop_icon_xpm',
               'the delete question icon, a STOP sign', STOP_COLOURS, draw_stop_icon())
     write_ico(os.path.join(ROOT, 'images/rackbook.ico'))

@@ -3,13 +3,11 @@
 // the real widgets through the driver manager and the project's driver.
 // Prints one line per operation with the median of a few runs.
 #include "app/ApplicationState.h"
+#include "app/BrowseActions.h"
 #include "app/Dialogs.h"
+#include "app/EditActions.h"
+#include "app/FileActions.h"
 #include "app/MainWindow.h"
-#include "browse/Listing.h"
-#include "browse/Search.h"
-#include "edit/DeleteRecord.h"
-#include "edit/SaveRecord.h"
-#include "file/OpenDatabase.h"
 #include "widgets/MyTable.h"
 #include "widgets/SingleInput.h"
 

@@ -22,15 +22,13 @@
 // Needs a display (xvfb-run -a) and finds the built driver by itself.
 #include "app/AboutWindow.h"
 #include "app/ApplicationState.h"
+#include "app/BrowseActions.h"
+#include "app/DatabaseActions.h"
 #include "app/Dialogs.h"
+#include "app/EditActions.h"
+#include "app/FileActions.h"
 #include "app/MainWindow.h"
-#include "browse/Listing.h"
-#include "db/ColumnDiscovery.h"
-#include "db/Selectors.h"
-#include "edit/EditRow.h"
-#include "edit/SaveRecord.h"
 #include "file/Backup.h"
-#include "file/OpenDatabase.h"
 #include "widgets/MyTable.h"
 #include "widgets/SingleInput.h"
 
@@ -213,7 +211,7 @@ void runOpenStep(int step, const std::string& path) {
         break;
     default:
         newItem();
-        setup_edit_table(appState.editTable);
+        setup_edit_table(appState.editTable, appState.columnCount);
         Fl::check();
         break;
     }

@@ -1,11 +1,14 @@
-// The program's modal dialogs (the information message and the three-button
-// question) behind one seam, so that tests can see which texts would be shown
-// without a person closing a dialog.  The program never sets the seam and
-// always shows the toolkit's real dialogs.
+// The program's modal dialogs: the error alert with its no-entry icon, the
+// three-button question, and the two pictures the dialogs' shared icon box
+// shows.  The toolkit's dialogs sit behind one seam, so that tests can see
+// which texts would be shown without a person closing a dialog.  The
+// program never sets the seam and always shows the toolkit's real dialogs.
 #pragma once
 
 #include <functional>
 #include <string>
+
+class Fl_Pixmap;
 
 struct DialogSeam {
     // Replaces fl_message: receives the text that would have been shown.
@@ -26,3 +29,19 @@ void showMessageDialog(const std::string& text);
 // Asks `text` literally with the toolkit's question dialog and returns the
 // index of the button chosen (0, 1 or 2); closing the dialog otherwise gives 0.
 int askChoiceDialog(const std::string& text, const char* b0, const char* b1, const char* b2);
+
+// The 54 x 53 no-entry picture of the error alert and the STOP sign of the
+// delete question, each made on its first call and kept until the process
+// ends.
+Fl_Pixmap* errorIcon();
+Fl_Pixmap* stopIcon();
+
+// Sets the toolkit's common message-icon box to `icon`: empty label (the
+// toolkit would otherwise draw its own letter), top-left alignment inside,
+// no box, background colour.  It keeps them until the next dialog sets its
+// own.
+void useDialogIcon(Fl_Pixmap* icon);
+
+// The program's error alert: the error icon, then `text` shown literally
+// with showMessageDialog.  Returns when the user has closed it.
+void showError(const std::string& text);

@@ -5,13 +5,10 @@
 
 #include "app/AboutWindow.h"
 #include "app/ApplicationState.h"
+#include "app/BrowseActions.h"
+#include "app/EditActions.h"
+#include "app/FileActions.h"
 #include "app/IcoLoader.h"
-#include "browse/Listing.h"
-#include "browse/Search.h"
-#include "edit/DeleteRecord.h"
-#include "edit/EditRow.h"
-#include "edit/SaveRecord.h"
-#include "file/OpenDatabase.h"
 #include "widgets/MyTable.h"
 #include "widgets/SingleInput.h"
 
@@ -163,11 +160,14 @@ void buildDatabase(Fl_Double_Window* window) {
     s.mainTable = new MyTable(10, 94, 1109, 501, "mainTable");
     styleTable(s.mainTable);
     s.mainTable->when(FL_WHEN_RELEASE);
+    s.mainTable->setColumnNames(s.columnNames);
+    s.mainTable->onRecordClicked(loadEditRow);
     setup_main_table(s.mainTable);
     s.editTable = new SingleInput(10, 598, 1109, 51, "editTable");
     styleTable(s.editTable);
     s.editTable->when(FL_WHEN_ENTER_KEY_ALWAYS);
-    setup_edit_table(s.editTable);
+    s.editTable->setColumnNames(s.columnNames);
+    setup_edit_table(s.editTable, s.columnCount);
     database->end();
     window->resizable(database);
 }

@@ -1,13 +1,15 @@
-// The filtered listing: the records that every selector and the date range
-// admit, shown in the result table.
+// The filtered listing, the data step: the records that every selector's
+// chosen value and the date range admit.
 #pragma once
 
+#include "browse/ResultListing.h"
+#include "db/Statements.h"
+
 #include <string>
+#include <vector>
 
-// The listing of the database named in the Path field, the one every
-// selector and date field runs.
-void checkState();
-
-// The same listing of the database at `path`: the open sequence lists the
-// database it is loading, whatever the Path field shows meanwhile.
-void listRecords(const std::string& path);
+// Lists the records of StockTable at `path` that hold every term's value
+// and whose Dates_ID lies between the two date texts, both ends included.
+ListedRows readListing(const std::string& path, const std::vector<FilterTerm>& terms,
+                       const std::string& startDate, const std::string& endDate,
+                       const std::vector<std::string>& columnNames, const NewRow& newRow);

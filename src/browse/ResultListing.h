@@ -1,26 +1,33 @@
-// What the filtered listing and the custom search share: emptying the result
-// table, running the SELECT on an open connection, handing every fetched row
-// to the result table as texts, and shaping the table afterwards.
+// What the filtered listing and the custom search share, the data step:
+// one connection, one SELECT, every fetched row handed over as texts.
 #pragma once
 
+#include "browse/ResultRow.h"
+#include "db/DbConnection.h"
+
+#include <optional>
 #include <string>
 #include <vector>
 
-class DbConnection;
-
-// clearRows() and clear() on the result table.
-void emptyResultTable();
-
 // The alert texts of one listing operation.
 struct ListingTexts {
-    std::string executeFailed; // "Error SQLExecDirect()\nin checkState()"
-    std::string noColumns;     // "Error in the SELECT DISTINCT quary\nin checkState()"
-    std::string fetchFailed;   // the rows stopped early: the list is incomplete
+    std::string executeFailed;
+    std::string noColumns;
+    std::string fetchFailed; // the rows stopped early: the list is incomplete
+    std::string noStatement; // there was nothing to run
 };
 
-// Executes `statement` on the open connection and lists its rows in the
-// result table, then releases the connection (cursor first) and shapes the
-// table.  On a failure it releases the connection, shows the alert and
-// returns false; when the rows stopped early on an error, the rows read so
-// far are listed before the alert.
-bool listRows(DbConnection& connection, const std::string& statement, const ListingTexts& texts);
+struct ListedRows {
+    bool connected = false; // the connection opened
+    bool listed = false;    // the SELECT ran: its rows (maybe cut short) were handed over
+    Alert alert;
+};
+
+// Opens a connection on `path` with `label`; runs `statement` when there is
+// one, handing every row to a row from `newRow`: the empty text for NULL,
+// the date alone (first 10 characters) for the Dates_ID column of
+// `columnNames`, whose time of day goes to the row's storedTimeOfDay.  The
+// connection is released (result set first) before it returns.
+ListedRows readResultRows(const std::string& path, const std::string& label,
+                          const std::optional<std::string>& statement, const ListingTexts& texts,
+                          const std::vector<std::string>& columnNames, const NewRow& newRow);

@@ -1,5 +1,16 @@
-// The custom search: records whose chosen column contains a typed text.
+// The custom search, the data step: the records whose chosen column contains
+// a typed text, whatever the selectors and the date range say.
 #pragma once
 
-// Returns -1 after a failure (already shown to the user), 0 otherwise.
-int search_cb();
+#include "browse/ResultListing.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Lists the records of StockTable at `path` whose `column` contains `text`
+// ('%' and '_' keep their pattern meaning).  Without a column nothing is
+// searched and the alert says so.
+ListedRows readSearch(const std::string& path, const std::optional<std::string>& column,
+                      const std::string& text, const std::vector<std::string>& columnNames,
+                      const NewRow& newRow);

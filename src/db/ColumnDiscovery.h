@@ -1,14 +1,22 @@
-// Column discovery: reads the columns of StockTable into the application
-// state and captions the eight selectors after them.
+// Column discovery, the data step: the names of StockTable's columns in
+// table order, as the driver's catalogue reports them.
 #pragma once
 
+#include "db/DbConnection.h"
+
 #include <string>
+#include <vector>
 
-// Reads the column names of StockTable at `path` into appState.columnNames,
-// appState.columnCount and the items of the search column chooser.  Failures
-// are shown with showError; nothing is returned.
-void set_column_names(const std::string& path);
+struct DiscoveredColumns {
+    // True when the catalogue answered: `names` is then the table's column
+    // list, cut short when the alert says so.  False when the connection or
+    // SQLColumns failed: there is no new list.
+    bool listed = false;
+    std::vector<std::string> names; // each cut to 63 bytes
+    Alert alert;
+};
 
-// Ties selector k to column k + 1 up to the Dates_ID column; the selectors
-// from Dates_ID on are switched off and captioned "None".
-void set_selector_labels();
+// Reads the column names of StockTable at `path` in one connection (with
+// the connection diagnostics on standard output); released before it
+// returns.
+DiscoveredColumns readColumnNames(const std::string& path);

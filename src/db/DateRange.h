@@ -1,11 +1,19 @@
-// The earliest and latest Dates_ID of StockTable into the date range fields:
-// shared by selector population and the save, which differ only in the
-// texts of their alerts.
+// The earliest and latest Dates_ID of StockTable, the data step shared by
+// selector population and the save, which differ only in the texts of their
+// alerts.
 #pragma once
 
+#include "db/DbConnection.h"
+
+#include <optional>
 #include <string>
 
-class DbConnection;
+// The bounds as read: each the date (first 10 characters) of the last
+// non-NULL value its query gave; nothing when it gave none or did not run.
+struct DateBounds {
+    std::optional<std::string> earliest;
+    std::optional<std::string> latest;
+};
 
 struct DateBoundTexts {
     std::string minFailed;    // the MIN query fails to execute
@@ -14,8 +22,8 @@ struct DateBoundTexts {
     std::string maxNoColumns = "SQLExecDirect(), setting the MaxDates\nSQLNumResultCols function";
 };
 
-// Runs the MIN and then the MAX query on the open connection; every non-NULL
-// value sets startDateInput (MIN) or endDateInput (MAX) to its first 10
-// characters.  On a failure it releases the connection, shows the alert and
-// returns false; the field of a query that did not finish keeps its text.
-bool readDateBounds(DbConnection& connection, const DateBoundTexts& texts);
+// Runs the MIN and then the MAX query on the open connection into `bounds`.
+// Returns the alert of the query that failed (the MAX query does not run
+// after a failed MIN query); the bound read before a failure stays.
+Alert readDateBounds(const DbConnection& connection, const DateBoundTexts& texts,
+                     DateBounds& bounds);

@@ -1,8 +1,6 @@
-// Opening and releasing one operation's connection, with the step texts of
-// its alerts and the diagnostic lines on the standard streams.
+// Opening and releasing one operation's connection, and the diagnostic
+// lines on the standard streams.
 #include "db/DbConnection.h"
-
-#include "db/ShowError.h"
 
 #include <iostream>
 #include <utility>
@@ -14,7 +12,7 @@ const char* const kLabelSearch = "search_cb";
 const char* const kLabelSave = "update fcn";
 
 DbConnection::~DbConnection() {
-    release(true);
+    release();
 }
 
 DbConnection::DbConnection(DbConnection&& other) noexcept
@@ -25,7 +23,7 @@ DbConnection::DbConnection(DbConnection&& other) noexcept
 
 DbConnection& DbConnection::operator=(DbConnection&& other) noexcept {
     if (this != &other) {
-        release(true);
+        release();
         environment_ = std::exchange(other.environment_, nullptr);
         connection_ = std::exchange(other.connection_, nullptr);
         statement_ = std::exchange(other.statement_, nullptr);
@@ -34,9 +32,7 @@ DbConnection& DbConnection::operator=(DbConnection&& other) noexcept {
     return *this;
 }
 
-void DbConnection::release(bool afterResultSet) {
-    if (afterResultSet && statement_ != SQL_NULL_HSTMT)
-        SQLFreeStmt(statement_, SQL_CLOSE);
+void DbConnection::release() {
     if (connected_)
         SQLDisconnect(connection_);
     if (connection_ != SQL_NULL_HDBC)
@@ -56,7 +52,7 @@ namespace {
 // The path as the value of DBQ.  A path holding ';', '{' or '}' would end
 // the value early and could add attributes of its own (a second DBQ, another
 // DRIVER), so it goes between braces with its '}' doubled, as ODBC reads a
-// value; every other path is written bare, as it always was.
+// value; every other path is written bare.
 std::string dbqValue(const std::string& path) {
     if (path.find_first_of(";{}") == std::string::npos)
         return path;
@@ -99,11 +95,10 @@ std::string stepFailureText(OpenStep step, const std::string& label) {
 
 namespace {
 
-// Shows the alert of a failed step after releasing what was held.
-std::optional<DbConnection> failStep(DbConnection& held, OpenStep step, const std::string& label) {
-    held.release(false);
-    showError(stepFailureText(step, label));
-    return std::nullopt;
+// The alert of a failed step.  What the steps before it allocated is
+// released by openConnection's own DbConnection as it returns.
+OpenedConnection failStep(OpenStep step, const std::string& label) {
+    return OpenedConnection{std::nullopt, stepFailureText(step, label)};
 }
 
 void reportStep(const OpenOptions& options, OpenStep step) {
@@ -144,24 +139,24 @@ bool writeStatementDiagnostics(SQLHSTMT statement) {
     return writeDiagnostics(SQL_HANDLE_STMT, statement, true);
 }
 
-std::optional<DbConnection> openConnection(const std::string& path, const std::string& label,
-                                           const OpenOptions& options) {
+OpenedConnection openConnection(const std::string& path, const std::string& label,
+                                const OpenOptions& options) {
     DbConnection held;
 
     if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &held.environment_))) {
         held.environment_ = SQL_NULL_HENV;
-        return failStep(held, OpenStep::Environment, label);
+        return failStep(OpenStep::Environment, label);
     }
     reportStep(options, OpenStep::Environment);
 
     if (!succeeded(SQLSetEnvAttr(held.environment_, SQL_ATTR_ODBC_VERSION,
                                  reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)))
-        return failStep(held, OpenStep::OdbcVersion, label);
+        return failStep(OpenStep::OdbcVersion, label);
     reportStep(options, OpenStep::OdbcVersion);
 
     if (!succeeded(SQLAllocHandle(SQL_HANDLE_DBC, held.environment_, &held.connection_))) {
         held.connection_ = SQL_NULL_HDBC;
-        return failStep(held, OpenStep::ConnectionHandle, label);
+        return failStep(OpenStep::ConnectionHandle, label);
     }
     reportStep(options, OpenStep::ConnectionHandle);
 
@@ -170,24 +165,18 @@ std::optional<DbConnection> openConnection(const std::string& path, const std::s
         held.connection_, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())),
         SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_COMPLETE);
     if (!succeeded(connected))
-        return failStep(held, OpenStep::Connect, label);
+        return failStep(OpenStep::Connect, label);
     held.connected_ = true;
     if (options.connectionDiagnostics && connected == SQL_SUCCESS_WITH_INFO &&
-        !writeConnectionDiagnostics(held.connection_)) {
-        held.release(false);
-        return std::nullopt;
-    }
+        !writeConnectionDiagnostics(held.connection_))
+        return OpenedConnection{};
     reportStep(options, OpenStep::Connect);
 
     if (!succeeded(SQLAllocHandle(SQL_HANDLE_STMT, held.connection_, &held.statement_))) {
         held.statement_ = SQL_NULL_HSTMT;
-        return failStep(held, OpenStep::StatementHandle, label);
+        return failStep(OpenStep::StatementHandle, label);
     }
     reportStep(options, OpenStep::StatementHandle);
 
-    return held;
-}
-
-void closeConnection(DbConnection& connection, bool afterResultSet) {
-    connection.release(afterResultSet);
+    return OpenedConnection{std::move(held), std::nullopt};
 }

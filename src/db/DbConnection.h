@@ -1,7 +1,8 @@
 // One operation's database connection: the ODBC environment, connection and
 // statement handles, opened in five fixed steps on a database path and
-// released again before the operation returns.  A failed step is shown to
-// the user as "<step text> \nError, in the <operation label>".
+// released when their owner goes out of scope.  Nothing here shows anything:
+// a failed step comes back as the text of its alert, for the window to show
+// once the handles are gone.
 #pragma once
 
 #include <sql.h>
@@ -35,9 +36,17 @@ struct OpenOptions {
     std::function<void(OpenStep)> onStepDone;
 };
 
+// What a data step leaves for the window to show after the connection is
+// released: the text of one alert, or nothing.
+using Alert = std::optional<std::string>;
+
+struct OpenedConnection;
+
 // Owns the three handles of one connection.  Moving hands them over; the
-// destructor releases whatever is still held, in closeConnection's order,
-// so no way out of an operation can leave a handle allocated.
+// destructor releases whatever is still held (disconnect, free the
+// connection, free the environment), so no way out of an operation can
+// leave a handle allocated.  A result set is not the connection's to close:
+// its Query closes it (db/Query.h).
 class DbConnection {
 public:
     DbConnection() = default;
@@ -51,15 +60,14 @@ public:
     SQLHDBC connection() const { return connection_; }
     SQLHSTMT statement() const { return statement_; }
 
-    // Releases every handle held: the cursor closed first when
-    // `afterResultSet`, then disconnect (if connected), free the connection,
-    // free the environment.  The statement handle goes with the disconnect.
-    // Results are not looked at.  Safe to call twice.
-    void release(bool afterResultSet);
-
 private:
-    friend std::optional<DbConnection> openConnection(const std::string&, const std::string&,
-                                                      const OpenOptions&);
+    // Disconnect (if connected), free the connection, free the environment;
+    // the statement handle goes with the disconnect.  Results are not looked
+    // at.  Safe to call twice.
+    void release();
+
+    friend OpenedConnection openConnection(const std::string&, const std::string&,
+                                           const OpenOptions&);
     SQLHENV environment_ = SQL_NULL_HENV;
     SQLHDBC connection_ = SQL_NULL_HDBC;
     SQLHSTMT statement_ = SQL_NULL_HSTMT;
@@ -84,15 +92,19 @@ std::string stepText(OpenStep step);
 // delete's step 3 reads "SQLAllocHandle(connection) \n, in the update fcn".
 std::string stepFailureText(OpenStep step, const std::string& label);
 
-// Runs the five steps on `path`.  On the first failing step it releases what
-// it held, shows the step's alert with showError and returns nullopt.  An
-// unreadable connection diagnostic releases everything and returns nullopt
-// without an alert ("Error calling SQLGetDiagRec!\n" is on standard error).
-std::optional<DbConnection> openConnection(const std::string& path, const std::string& label,
-                                           const OpenOptions& options = {});
+// The outcome of opening: the connection, or the alert of the step that
+// failed, composed with the operation's label.  Neither, after a connection
+// diagnostic that could not be read: that was reported on standard error
+// ("Error calling SQLGetDiagRec!\n") and no alert follows.
+struct OpenedConnection {
+    std::optional<DbConnection> connection;
+    Alert alert;
+};
 
-// Releases the connection (see DbConnection::release).
-void closeConnection(DbConnection& connection, bool afterResultSet);
+// Runs the five steps on `path`.  On the first failing step it releases
+// what it held and returns that step's alert for `label`.
+OpenedConnection openConnection(const std::string& path, const std::string& label,
+                                const OpenOptions& options = {});
 
 // Diagnostic records of a handle on standard output, record 1, 2, ... until
 // SQL_NO_DATA.  Connection form: message line, then state line.  Statement

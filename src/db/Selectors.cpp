@@ -1,101 +1,72 @@
 // Selector population: "*" and the distinct values of each captioned column,
-// then the earliest and latest Dates_ID into the date range fields, all in
-// one connection.
+// then the earliest and latest Dates_ID, all in one connection.
 #include "db/Selectors.h"
 
-#include "app/ApplicationState.h"
-#include "db/DateRange.h"
-#include "db/DbConnection.h"
-#include "db/MenuText.h"
-#include "db/ResultColumns.h"
-#include "db/ShowError.h"
+#include "db/Query.h"
 #include "db/Statements.h"
-
-#include <FL/Fl.H>
-#include <FL/Fl_Choice.H>
-#include <FL/Fl_Output.H>
-
-#include <string>
 
 namespace {
 
-// Done: the selector holds every value.  Failed: the alert has been shown
-// (while the connection is still open, as the user reads it before the
-// release) or, when the diagnostics could not be read, nothing is shown.
-// Incomplete: the values stopped early on an error; the selector holds the
-// ones read, and the alert is the caller's to show after the release.
-enum class Outcome { Done, Failed, Incomplete };
+enum class Filled { Complete, Incomplete, Failed };
 
 std::string incompleteValues(const std::string& column) {
     return "Error SQLFetch()\nin SELECT DISTINCT\nThe list of " + column +
            " values is incomplete: it offers only\nthe values read before the error";
 }
 
-// Fills selector k from its column.
-Outcome fillSelector(DbConnection& connection, int k) {
-    Fl_Choice& selector = *appState.selectors[k];
-    const std::string statementText =
-        selectDistinctStatement(appState.selectorCaptions[k]->value());
-    selector.clear();
-    selector.add("*");
-
-    SQLHSTMT statement = connection.statement();
-    const SQLRETURN executed = executeStatement(statement, statementText);
-    if (executed == SQL_ERROR && !writeStatementDiagnostics(statement))
-        return Outcome::Failed;
-    if (!succeeded(executed)) {
-        showError("Error SQLExecDirect()\nin SELECT DISTINCT");
-        return Outcome::Failed;
+// Fills selector k from its column.  Failed: the alert has been shown
+// through the sink, or, when the diagnostics could not be read, nothing is
+// shown.
+Filled fillSelector(const DbConnection& connection, int k, const std::string& column,
+                    SelectorSink& sink) {
+    sink.begin(k);
+    Query query(connection, selectDistinctStatement(column));
+    if (!query.executed()) {
+        if (query.executeResult() == SQL_ERROR && !writeStatementDiagnostics(query.statement()))
+            return Filled::Failed;
+        sink.alertBeforeRelease("Error SQLExecDirect()\nin SELECT DISTINCT");
+        return Filled::Failed;
     }
-    const int columns = resultColumnCount(statement);
+    const int columns = query.columnCount();
     if (columns == 0) {
-        showError("Error in the SELECT DISTINCT quary\n");
-        return Outcome::Failed;
+        sink.alertBeforeRelease("Error in the SELECT DISTINCT quary\n");
+        return Filled::Failed;
     }
-    FetchResult fetched = FetchResult::End;
-    {
-        ResultColumns result(connection, columns);
-        while ((fetched = result.fetch()) == FetchResult::Row) {
-            for (int i = 0; i < result.count(); ++i) {
-                if (!result.isNull(i))
-                    addMenuValue(selector, result.text(i));
-            }
+    const QueryEnd end = query.readRows(columns, [&](const ResultColumns& row) {
+        for (int i = 0; i < row.count(); ++i) {
+            if (!row.isNull(i))
+                sink.add(k, row.text(i));
         }
-    }
-    SQLFreeStmt(statement, SQL_CLOSE);
-    selector.value(0);
-    if (fetched == FetchResult::Failed)
-        return Outcome::Incomplete;
-    Fl::check();
-    return Outcome::Done;
+        return true;
+    });
+    return end == QueryEnd::FetchFailed ? Filled::Incomplete : Filled::Complete;
 }
 
 } // namespace
 
-void set_selectors(const std::string& path) {
-    std::optional<DbConnection> connection = openConnection(path, kLabelSelectors);
-    if (!connection)
-        return;
-    for (int k = 0; k < kSelectorCount; ++k) {
-        const std::string caption = appState.selectorCaptions[k]->value();
-        if (caption == "None")
-            break;
-        const Outcome outcome = fillSelector(*connection, k);
-        if (outcome == Outcome::Failed) {
-            closeConnection(*connection, false);
-            return;
-        }
-        if (outcome == Outcome::Incomplete) {
-            closeConnection(*connection, false);
-            showError(incompleteValues(caption));
-            return;
+SelectorValues readSelectorValues(const std::string& path, const std::vector<std::string>& columns,
+                                  SelectorSink& sink) {
+    SelectorValues read;
+    OpenedConnection opened = openConnection(path, kLabelSelectors);
+    if (!opened.connection) {
+        read.alert = opened.alert;
+        return read;
+    }
+    for (size_t k = 0; k < columns.size(); ++k) {
+        const Filled filled =
+            fillSelector(*opened.connection, static_cast<int>(k), columns[k], sink);
+        if (filled == Filled::Failed)
+            return read;
+        sink.filled(static_cast<int>(k), filled == Filled::Complete);
+        if (filled == Filled::Incomplete) {
+            read.alert = incompleteValues(columns[k]);
+            return read;
         }
     }
     DateBoundTexts texts;
     texts.minFailed = "Error SQLExecDirect(), setting the MinDates\n";
     texts.minNoColumns = "SQLExecDirect(), setting the MinDates\nSQLNumResultCols function";
-    if (!readDateBounds(*connection, texts))
-        return;
-    closeConnection(*connection, false);
-    Fl::check();
+    read.alert = readDateBounds(*opened.connection, texts, read.bounds);
+    read.finished = !read.alert;
+    return read;
 }

@@ -1,13 +1,11 @@
 // The result table: row store, drawing, sorting, column widths and clicks.
 #include "widgets/MyTable.h"
 
-#include "app/ApplicationState.h"
-#include "edit/EditRow.h"
-
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <string_view>
@@ -65,6 +63,14 @@ MyTable::MyTable(int x, int y, int w, int h, const char* label) : Fl_Table_Row(x
 
 MyTable::~MyTable() = default;
 
+void MyTable::setColumnNames(std::vector<std::string> names) {
+    columnNames_ = std::move(names);
+}
+
+void MyTable::onRecordClicked(RecordClicked callback) {
+    recordClicked_ = std::move(callback);
+}
+
 void MyTable::clearRows() {
     spareRows.insert(spareRows.end(), std::make_move_iterator(rowData.begin()),
                      std::make_move_iterator(rowData.end()));
@@ -98,7 +104,7 @@ int MyTable::dataRowCount() const {
 
 int MyTable::dataColumnCount() const {
     if (rowData.empty())
-        return static_cast<int>(appState.columnNames.size());
+        return static_cast<int>(columnNames_.size());
     return static_cast<int>(rowData.front().texts.size());
 }
 
@@ -116,9 +122,9 @@ void MyTable::fitColumnWidths(int pad) {
     std::vector<int> widths(columns);
     for (int c = 0; c < columns; ++c)
         widths[c] = col_width(c);
-    const int named = std::min(columns, static_cast<int>(appState.columnNames.size()));
+    const int named = std::min(columns, static_cast<int>(columnNames_.size()));
     for (int c = 0; c < named; ++c)
-        widths[c] = pad + 8 * static_cast<int>(appState.columnNames[c].size());
+        widths[c] = pad + 8 * static_cast<int>(columnNames_[c].size());
 
     // Most texts cannot widen their column: a text of printable ASCII
     // characters whose bound fits is not measured, and any other text is
@@ -180,13 +186,6 @@ void MyTable::sortByColumn(int column, int descending) {
     redraw();
 }
 
-void MyTable::refreshHeaderTexts() {
-    const int names = std::min(static_cast<int>(appState.columnNames.size()), kMaxHeaderColumns);
-    for (int c = 0; c < names; ++c)
-        headerTexts[c] = appState.columnNames[c];
-    headerCount = names;
-}
-
 void MyTable::draw_cell(TableContext context, int row, int col, int x, int y, int w, int h) {
     switch (context) {
     case CONTEXT_STARTPAGE:
@@ -206,11 +205,11 @@ void MyTable::draw_cell(TableContext context, int row, int col, int x, int y, in
 void MyTable::drawHeader(int col, int x, int y, int w, int h) {
     fl_font(FL_HELVETICA_BOLD, 12);
     fl_push_clip(x, y, w, h);
-    refreshHeaderTexts();
     fl_draw_box(FL_THIN_UP_BOX, x, y, w, h, color());
-    if (col >= 0 && col < headerCount) {
+    const int named = std::min(static_cast<int>(columnNames_.size()), kMaxHeaderColumns);
+    if (col >= 0 && col < named) {
         fl_color(FL_BLACK);
-        fl_draw(headerTexts[col].c_str(), x + 2, y, w, h, FL_ALIGN_LEFT, nullptr, 0);
+        fl_draw(columnNames_[col].c_str(), x + 2, y, w, h, FL_ALIGN_LEFT, nullptr, 0);
         if (col == sortColumn)
             drawSortArrow(x, y, w, h);
     }
@@ -264,15 +263,19 @@ void onResultTableEvent(Fl_Widget* /*widget*/, void* data) {
         table->sortColumn = col;
         return;
     }
-    if (context == Fl_Table::CONTEXT_CELL && Fl::event() == FL_RELEASE) {
-        if (row < 0 || row >= table->dataRowCount())
-            return;
-        std::vector<std::string> record;
-        const int n = table->dataColumnCount();
-        for (int c = 0; c < n; ++c)
-            record.push_back(table->cellText(row, c));
-        loadEditRow(record, table->rowData[row].storedTimeOfDay);
-    }
+    if (context == Fl_Table::CONTEXT_CELL && Fl::event() == FL_RELEASE)
+        table->reportClickedRecord(row);
+}
+
+void MyTable::reportClickedRecord(int row) const {
+    if (row < 0 || row >= dataRowCount() || !recordClicked_)
+        return;
+    const int n = dataColumnCount();
+    std::vector<std::string> record;
+    record.reserve(n);
+    for (int c = 0; c < n; ++c)
+        record.push_back(cellText(row, c));
+    recordClicked_(record, rowData[row].storedTimeOfDay);
 }
 
 int setup_main_table(MyTable* table) {

@@ -1,33 +1,38 @@
 // The result table: a read-only grid that keeps its own copy of the listed
-// records, draws the column headers from the column names of the open
-// database, sorts its rows by a header click and hands a clicked record to
-// the edit row.
+// records, draws the column headers from the column names it is given,
+// sorts its rows by a header click and reports a clicked record to whoever
+// asked for it (the window hands it to the edit row).
 #pragma once
+
+#include "browse/ResultRow.h"
 
 #include <FL/Fl_Table_Row.H>
 
-#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
 class Fl_Widget;
-
-// One listed record: one text per result column, in the statement's order.
-struct ResultRow {
-    std::vector<std::string> texts;
-    // What the stored Dates_ID holds after the date that `texts` shows
-    // (" 14:30:00"), when that is a time of day other than midnight; the
-    // save writes it back with an unchanged date.  Empty otherwise.
-    std::string storedTimeOfDay;
-};
 
 class MyTable : public Fl_Table_Row {
 public:
     // The most columns that get a header; further columns show empty headers.
     static constexpr int kMaxHeaderColumns = 256;
 
+    // A record the user clicked: its texts (dataColumnCount() of them) and
+    // its stored time of day.
+    using RecordClicked =
+        std::function<void(const std::vector<std::string>& record, const std::string& timeOfDay)>;
+
     MyTable(int x, int y, int w, int h, const char* label = nullptr);
     ~MyTable() override;
+
+    // The names the column headers show, column c under name c; they also
+    // count the columns while no row is stored.
+    void setColumnNames(std::vector<std::string> names);
+    const std::vector<std::string>& columnNames() const { return columnNames_; }
+    // Called when the user releases a mouse button over a listed record.
+    void onRecordClicked(RecordClicked callback);
 
     // Removes every stored row; rows() and cols() are left alone.  The rows
     // that come next are in the database's order, so no column counts as
@@ -68,14 +73,14 @@ private:
     void drawHeader(int col, int x, int y, int w, int h);
     void drawSortArrow(int x, int y, int w, int h) const;
     void drawCell(int row, int col, int x, int y, int w, int h);
-    void refreshHeaderTexts();
+    void reportClickedRecord(int row) const;
 
     // The storage of earlier listings' rows, kept for appendRow to reuse:
     // freeing a large listing text by text costs about as much as fetching
     // it again, and the next listing would only allocate it anew.
     std::vector<ResultRow> spareRows;
-    std::array<std::string, kMaxHeaderColumns> headerTexts;
-    int headerCount = 0;
+    std::vector<std::string> columnNames_;
+    RecordClicked recordClicked_;
 
     friend void onResultTableEvent(Fl_Widget* widget, void* table);
 };
@@ -83,7 +88,7 @@ private:
 // The result table's widget callback (user data: the table).  A left-button
 // release on a header sorts by that column, toggling the direction on
 // repeated clicks; a release of any button over a cell, on the row where the
-// press began, loads that record into the edit row.
+// press began, reports that record (onRecordClicked).
 void onResultTableEvent(Fl_Widget* widget, void* table);
 
 // The result table's configuration after its creation; returns 0.

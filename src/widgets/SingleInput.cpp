@@ -1,14 +1,13 @@
 // The edit table: cell store, floating editor, drawing and events.
 #include "widgets/SingleInput.h"
 
-#include "app/ApplicationState.h"
-
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Input.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr Fl_Color kLaterHeaderColor = 46; // a grey of the toolkit's grey ramp
@@ -36,6 +35,10 @@ SingleInput::SingleInput(int x, int y, int w, int h, const char* label)
 }
 
 SingleInput::~SingleInput() = default;
+
+void SingleInput::setColumnNames(std::vector<std::string> names) {
+    columnNames_ = std::move(names);
+}
 
 void SingleInput::setCell(int row, int col, const std::string& text) {
     if (inGrid(row, col))
@@ -106,10 +109,9 @@ void SingleInput::drawHeader(int col, int x, int y, int w, int h) {
     fl_push_clip(x, y, w, h);
     fl_draw_box(FL_THIN_UP_BOX, x, y, w, h, col_header_color());
     fl_color(FL_BLACK);
-    const bool named = col >= 0 && col < static_cast<int>(appState.columnNames.size());
+    const bool named = col >= 0 && col < static_cast<int>(columnNames_.size());
     // Names are shown as they are: an '@' in one is no symbol.
-    fl_draw(named ? appState.columnNames[col].c_str() : "", x, y, w, h, FL_ALIGN_CENTER, nullptr,
-            0);
+    fl_draw(named ? columnNames_[col].c_str() : "", x, y, w, h, FL_ALIGN_CENTER, nullptr, 0);
     fl_pop_clip();
     col_header_color(kLaterHeaderColor);
 }
@@ -215,7 +217,7 @@ void onEditTableEvent(Fl_Widget* /*widget*/, void* data) {
     static_cast<SingleInput*>(data)->handleTableEvent();
 }
 
-int setup_edit_table(SingleInput* table) {
+int setup_edit_table(SingleInput* table, int columns) {
     table->row_header(0);
     table->row_header_width(70);
     table->row_resize(0);
@@ -224,7 +226,7 @@ int setup_edit_table(SingleInput* table) {
     table->col_header(1);
     table->col_header_height(15);
     table->col_resize(1);
-    table->cols(appState.columnCount);
+    table->cols(columns);
     table->col_width_all(70);
     Fl::check();
     return 0;

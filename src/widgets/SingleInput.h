@@ -1,12 +1,13 @@
-// The edit table: a one-row grid of texts under the column names of the open
-// database, edited in place through one floating input that is moved over
-// the cell being edited.
+// The edit table: a one-row grid of texts under the column names it is
+// given, edited in place through one floating input that is moved over the
+// cell being edited.
 #pragma once
 
 #include <FL/Fl_Table.H>
 
 #include <array>
 #include <string>
+#include <vector>
 
 class Fl_Input;
 class Fl_Widget;
@@ -19,6 +20,9 @@ public:
 
     SingleInput(int x, int y, int w, int h, const char* label = nullptr);
     ~SingleInput() override;
+
+    // The names the column headers show, column c under name c.
+    void setColumnNames(std::vector<std::string> names);
 
     // Stores a copy of `text` at (row, col); no redraw.  Outside the grid:
     // nothing happens.
@@ -62,6 +66,8 @@ private:
     void startEditing(int row, int col);
     void handleTableEvent();
 
+    std::vector<std::string> columnNames_;
+
     friend void storeInput(Fl_Widget* input, void* table);
     friend void onEditTableEvent(Fl_Widget* widget, void* table);
 };
@@ -75,6 +81,6 @@ void storeInput(Fl_Widget* input, void* table);
 // Tab open it on a cell of column 1 or beyond.
 void onEditTableEvent(Fl_Widget* widget, void* table);
 
-// The edit table's configuration: one row, appState.columnCount columns of
-// 70 pixels; returns 0.
-int setup_edit_table(SingleInput* table);
+// The edit table's configuration: one row, `columns` columns of 70 pixels
+// (the column count of the open database); returns 0.
+int setup_edit_table(SingleInput* table, int columns);

@@ -29,7 +29,7 @@ const std::vector<std::string> kTexts = {"x@lab.org", "A @ B", "@->", "mail: @",
 
 TEST_F(WindowsTest, ResultCellsShowAtSignsAsText) {
     MyTable* table = appState.mainTable;
-    appState.columnNames = {"Comments"};
+    setColumnNames({"Comments"});
     table->clearRows();
     for (const std::string& text : kTexts)
         table->addRow({text});
@@ -47,11 +47,12 @@ TEST_F(WindowsTest, ResultCellsShowAtSignsAsText) {
 
 TEST_F(WindowsTest, EditCellsAndHeadersShowAtSignsAsText) {
     SingleInput* edit = appState.editTable;
-    appState.columnNames.assign(kTexts.size(), "");
+    std::vector<std::string> names(kTexts.size());
     for (size_t c = 0; c < kTexts.size(); ++c) {
-        appState.columnNames[c] = "N" + kTexts[c];
+        names[c] = "N" + kTexts[c];
         edit->setCell(0, static_cast<int>(c), kTexts[c]);
     }
+    setColumnNames(names);
     edit->cols(static_cast<int>(kTexts.size()));
     edit->col_width_all(150);
     showMain();
@@ -70,7 +71,7 @@ TEST_F(WindowsTest, EditCellsAndHeadersShowAtSignsAsText) {
 // shows it, in a cell of the same height as before.
 TEST_F(WindowsTest, EditCellsShowUnderscores) {
     SingleInput* edit = appState.editTable;
-    appState.columnNames = {"Index_ID", "Rack"};
+    setColumnNames({"Index_ID", "Rack"});
     edit->setCell(0, 0, "____");
     edit->setCell(0, 1, "1_A_2");
     edit->cols(2);

@@ -2,8 +2,6 @@
 #include "GuiFixture.h"
 
 #include "app/Dialogs.h"
-#include "db/ShowError.h"
-#include "edit/StopIcon.h"
 
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Pixmap.H>
@@ -32,7 +30,7 @@ void expectIconBox(Fl_Pixmap* icon) {
 TEST_F(DialogTest, ShowErrorSetsTheIconBoxAndShowsTheTextLiterally) {
     std::vector<std::string> shown;
     setDialogSeam(DialogSeam{[&](const std::string& text) { shown.push_back(text); }, nullptr});
-    useStopIconForDialogs();
+    useDialogIcon(stopIcon());
     expectIconBox(stopIcon());
     const std::vector<std::string> texts = {
         "SQLDriverConnect(connection to the database) \nError, in the checkState",

@@ -1,7 +1,7 @@
 // The edit-row operations on the two tables, with their standard output.
 #include "GuiFixture.h"
 
-#include "edit/EditRow.h"
+#include "app/EditActions.h"
 
 #include <FL/Fl_Input.H>
 
@@ -11,7 +11,7 @@ class EditRowTest : public WindowsTest {
 protected:
     void SetUp() override {
         WindowsTest::SetUp();
-        appState.columnNames = {"Index_ID", "Rack", "Box", "Dates_ID"};
+        setColumnNames({"Index_ID", "Rack", "Box", "Dates_ID"});
         table()->addRow({"R1_B1_P1", "R1", "B1", "2008-12-14"});
         table()->cols(4);
         for (int c = 0; c < 4; ++c)
@@ -48,7 +48,7 @@ TEST_F(EditRowTest, NewItemEmptiesTheRow) {
     EXPECT_EQ(editWidths(), (std::vector<int>{40, 41, 42, 43}));
     // With nothing listed the edit row still gets one column per column name.
     table()->clearRows();
-    appState.columnNames = {"Index_ID", "Rack"};
+    setColumnNames({"Index_ID", "Rack"});
     newItem();
     EXPECT_EQ(editRow(), (std::vector<std::string>(2, "")));
 }
@@ -152,7 +152,7 @@ TEST_F(EditRowTest, NewItemLeavesNoTextOfAnEarlierRecord) {
     for (int c = 0; c < SingleInput::kGridColumns; ++c)
         edit()->setCell(0, c, "old " + std::to_string(c));
     table()->clearRows();
-    appState.columnNames.clear();
+    setColumnNames({});
     newItem();
     EXPECT_EQ(edit()->cols(), 0);
     for (int c = 0; c < SingleInput::kGridColumns; ++c)

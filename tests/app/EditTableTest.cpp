@@ -11,9 +11,9 @@ class EditTableTest : public WindowsTest {
 protected:
     void SetUp() override {
         WindowsTest::SetUp();
-        appState.columnNames = {"Index_ID", "Rack", "Box", "Position"};
+        setColumnNames({"Index_ID", "Rack", "Box", "Position"});
         appState.columnCount = 4;
-        setup_edit_table(edit());
+        setup_edit_table(edit(), appState.columnCount);
         for (int c = 0; c < 4; ++c)
             edit()->setCell(0, c, "t" + std::to_string(c));
         showMain();

@@ -5,6 +5,7 @@
 
 #include "app/AboutWindow.h"
 #include "app/ApplicationState.h"
+#include "app/DatabaseActions.h"
 #include "app/MainWindow.h"
 #include "widgets/MyTable.h"
 #include "widgets/SingleInput.h"

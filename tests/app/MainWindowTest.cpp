@@ -347,7 +347,7 @@ TEST_F(WindowsTest, GrowingTheWindowGrowsOnlyTheDatabaseGroup) {
 // buttons are driven with real clicks on the shown window.
 TEST_F(WindowsTest, EditRowButtonsRunTheirOperations) {
     showMain();
-    appState.columnNames = {"Index_ID", "Rack", "Box"};
+    setColumnNames({"Index_ID", "Rack", "Box"});
     appState.mainTable->addRow({"K1", "R1", "B1"});
     appState.editTable->cols(3);
     for (int c = 0; c < 3; ++c)

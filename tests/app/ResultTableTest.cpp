@@ -26,10 +26,10 @@ void list(MyTable* table, const std::vector<std::vector<std::string>>& rows) {
 
 TEST_F(WindowsTest, RowStoreCounts) {
     MyTable* table = appState.mainTable;
-    appState.columnNames = {"Index_ID", "Rack", "Box", "Position"};
+    setColumnNames({"Index_ID", "Rack", "Box", "Position"});
     EXPECT_EQ(table->dataRowCount(), 0);
     EXPECT_EQ(table->dataColumnCount(), 4); // empty store: the column names
-    appState.columnNames.clear();
+    setColumnNames({});
     EXPECT_EQ(table->dataColumnCount(), 0);
     table->addRow({"a", "b"});
     table->addRow({"c", "d", "e"});
@@ -107,7 +107,7 @@ TEST_F(WindowsTest, SortIsBytewise) {
 TEST_F(WindowsTest, HeaderClicksSortAndToggle) {
     showMain();
     MyTable* table = appState.mainTable;
-    appState.columnNames = {"Index_ID", "Rack"};
+    setColumnNames({"Index_ID", "Rack"});
     list(table, {{"k2", "9"}, {"k1", "10"}, {"k3", ""}});
     Fl::flush();
     Fl_Window* window = appState.mainWindow;
@@ -141,7 +141,7 @@ TEST_F(WindowsTest, ReleaseOverACellLoadsTheRecord) {
     showMain();
     MyTable* table = appState.mainTable;
     SingleInput* edit = appState.editTable;
-    appState.columnNames = {"Index_ID", "Rack", "Box"};
+    setColumnNames({"Index_ID", "Rack", "Box"});
     list(table, {{"k1", "R1", "B1"}, {"k2", "R2", "B2"}, {"k3", "R3", "B3"}});
     table->col_width_all(90);
     Fl::flush();
@@ -174,7 +174,7 @@ TEST_F(WindowsTest, ReleaseOverACellLoadsTheRecord) {
 TEST_F(WindowsTest, ListingAfterASortDropsTheArrowAndTheSelection) {
     showMain();
     MyTable* table = appState.mainTable;
-    appState.columnNames = {"Index_ID", "Rack"};
+    setColumnNames({"Index_ID", "Rack"});
     list(table, {{"k1", "b"}, {"k2", "a"}});
     Fl_Window* window = appState.mainWindow;
     gui::click(window, gui::headerCenter(table, 1));
@@ -196,7 +196,7 @@ TEST_F(WindowsTest, ListingAfterASortDropsTheArrowAndTheSelection) {
 TEST_F(WindowsTest, TheHighlightFollowsItsRecordThroughSorts) {
     showMain();
     MyTable* table = appState.mainTable;
-    appState.columnNames = {"Index_ID", "Rack"};
+    setColumnNames({"Index_ID", "Rack"});
     list(table, {{"k1", "c"}, {"k2", "a"}, {"k3", "d"}, {"k4", "b"}});
     Fl_Window* window = appState.mainWindow;
     gui::click(window, gui::cellCenter(table, 0, 0)); // k1
@@ -226,7 +226,7 @@ TEST_F(WindowsTest, FitColumnWidths) {
     showMain();
     MyTable* table = appState.mainTable;
     const std::string wide = "a text that is far wider than its header";
-    appState.columnNames = {"Index_ID", "Box", "Comments"};
+    setColumnNames({"Index_ID", "Box", "Comments"});
     list(table, {{"k1", "x", ""}, {"k2", "y", wide}});
     table->cols(4); // a column without a name keeps its width
     table->col_width_all(55);
@@ -244,7 +244,7 @@ TEST_F(WindowsTest, FitColumnWidths) {
 TEST_F(WindowsTest, DrawingHandlesSymbolsAndMoreColumnsThanNames) {
     showMain();
     MyTable* table = appState.mainTable;
-    appState.columnNames.assign(300, "@->"); // more names than headers are kept for
+    setColumnNames(std::vector<std::string>(300, "@->")); // more names than headers are kept for
     std::vector<std::string> wide(300, "@square");
     list(table, {wide, wide});
     table->col_width_all(20);
@@ -254,7 +254,7 @@ TEST_F(WindowsTest, DrawingHandlesSymbolsAndMoreColumnsThanNames) {
     table->col_position(290); // scroll to headers beyond 256
     table->redraw();
     Fl::flush();
-    appState.columnNames.clear(); // fewer names than columns: empty headers
+    setColumnNames({}); // fewer names than columns: empty headers
     table->redraw();
     Fl::flush();
     EXPECT_EQ(table->cols(), 300);

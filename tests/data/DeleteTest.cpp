@@ -3,9 +3,8 @@
 #include "support/ProgramFixture.h"
 
 #include "app/ApplicationState.h"
-#include "edit/DeleteRecord.h"
-#include "edit/EditRow.h"
-#include "edit/StopIcon.h"
+#include "app/Dialogs.h"
+#include "app/EditActions.h"
 #include "widgets/MyTable.h"
 #include "widgets/SingleInput.h"
 

@@ -10,9 +10,8 @@
 #include "support/ProgramFixture.h"
 
 #include "app/ApplicationState.h"
-#include "browse/Listing.h"
-#include "browse/Search.h"
-#include "db/Selectors.h"
+#include "app/BrowseActions.h"
+#include "app/DatabaseActions.h"
 #include "widgets/MyTable.h"
 
 #include <FL/Fl_Choice.H>

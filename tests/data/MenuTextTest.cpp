@@ -1,6 +1,6 @@
 // Selector values as menu items of a real Fl_Choice: every value, markup
 // characters and all, is one item, and choosing it gives the value back.
-#include "db/MenuText.h"
+#include "widgets/MenuText.h"
 
 #include <FL/Fl_Choice.H>
 #include <gtest/gtest.h>

@@ -4,13 +4,10 @@
 #include "support/ProgramFixture.h"
 
 #include "app/ApplicationState.h"
-#include "browse/Listing.h"
-#include "db/ColumnDiscovery.h"
-#include "db/Selectors.h"
-#include "edit/DeleteRecord.h"
-#include "edit/EditRow.h"
-#include "edit/SaveRecord.h"
-#include "file/OpenDatabase.h"
+#include "app/BrowseActions.h"
+#include "app/DatabaseActions.h"
+#include "app/EditActions.h"
+#include "app/FileActions.h"
 #include "widgets/MyTable.h"
 #include "widgets/SingleInput.h"
 

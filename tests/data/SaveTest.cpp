@@ -5,9 +5,7 @@
 #include "support/ProgramFixture.h"
 
 #include "app/ApplicationState.h"
-#include "edit/DeleteRecord.h"
-#include "edit/EditRow.h"
-#include "edit/SaveRecord.h"
+#include "app/EditActions.h"
 #include "widgets/MyTable.h"
 #include "widgets/SingleInput.h"
 

@@ -7,9 +7,8 @@
 #include "PgServer.h"
 
 #include "app/ApplicationState.h"
+#include "app/EditActions.h"
 #include "db/DbConnection.h"
-#include "edit/EditRow.h"
-#include "edit/SaveRecord.h"
 #include "widgets/MyTable.h"
 #include "widgets/SingleInput.h"
 
@@ -54,8 +53,9 @@ protected:
         ProgramTest::SetUp();
         // The stock table as the driver makes it, owned by the superuser;
         // the program logs in as the role with a password.
-        std::optional<DbConnection> connection = openConnection(database.uri(), "setup");
-        ASSERT_TRUE(connection.has_value()) << (messages.empty() ? "" : messages.front());
+        OpenedConnection opened = openConnection(database.uri(), "setup");
+        ASSERT_TRUE(opened.connection.has_value()) << opened.alert.value_or("");
+        std::optional<DbConnection>& connection = opened.connection;
         for (const std::string& sql : kStatements) {
             const SQLRETURN result =
                 SQLExecDirect(connection->statement(),
@@ -63,7 +63,7 @@ protected:
             ASSERT_TRUE(succeeded(result)) << sql;
             SQLFreeStmt(connection->statement(), SQL_CLOSE);
         }
-        closeConnection(*connection, false);
+        connection.reset();
         database.exec(std::string("GRANT ALL ON \"StockTable\" TO ") + pgtest::kPasswordRole);
 
         // The program runs in the test's empty folder: a backup of a URI

@@ -6,11 +6,10 @@
 #include "support/ProgramFixture.h"
 
 #include "app/ApplicationState.h"
-#include "browse/Listing.h"
+#include "app/BrowseActions.h"
+#include "app/EditActions.h"
 #include "db/DbConnection.h"
 #include "db/ResultColumns.h"
-#include "edit/EditRow.h"
-#include "edit/SaveRecord.h"
 #include "widgets/MyTable.h"
 #include "widgets/SingleInput.h"
 
@@ -172,8 +171,9 @@ TEST_F(StoredValues, ANewItemTakesNoStoredTime) {
 // the long values read again (the driver here allows it), and SQLGetData
 // alone, as for a driver that does not.
 TEST_F(StoredValues, BothReadingsGiveWholeValues) {
-    std::optional<DbConnection> connection = openConnection(path, "test");
-    ASSERT_TRUE(connection);
+    OpenedConnection opened = openConnection(path, "test");
+    ASSERT_TRUE(opened.connection);
+    std::optional<DbConnection>& connection = opened.connection;
     EXPECT_EQ(valueReadingFor(*connection), ValueReading::BoundThenWhole);
     for (ValueReading reading : {ValueReading::BoundThenWhole, ValueReading::GetDataOnly}) {
         SCOPED_TRACE(reading == ValueReading::GetDataOnly ? "SQLGetData only" : "bound");
@@ -204,7 +204,7 @@ TEST_F(StoredValues, BothReadingsGiveWholeValues) {
                                             {"R2_B_3", "", "2007-07-07 23:59:59", ""}}));
         EXPECT_EQ(nulls, (std::vector<bool>{false, false, true}));
     }
-    closeConnection(*connection, false);
+    connection.reset();
     EXPECT_EQ(liveHandles(), 0);
 }
 

@@ -4,9 +4,8 @@
 #include "support/ProgramFixture.h"
 
 #include "app/ApplicationState.h"
-#include "browse/Listing.h"
-#include "edit/EditRow.h"
-#include "edit/SaveRecord.h"
+#include "app/BrowseActions.h"
+#include "app/EditActions.h"
 #include "widgets/MyTable.h"
 #include "widgets/SingleInput.h"
 

@@ -156,7 +156,7 @@ TEST_F(WindowsTest, FitColumnWidthsGivesThePlainAlgorithmsWidths) {
     MyTable& table = *appState.mainTable;
     for (const WidthCase& c : widthCases()) {
         SCOPED_TRACE(c.name + std::string(", pad ") + std::to_string(c.pad));
-        appState.columnNames = c.columnNames;
+        setColumnNames(c.columnNames);
         table.clearRows();
         for (const std::vector<std::string>& row : c.rows)
             table.addRow(row);
@@ -173,7 +173,7 @@ TEST_F(WindowsTest, FitColumnWidthsGivesThePlainAlgorithmsWidths) {
 TEST_F(WindowsTest, FitColumnWidthsKeepsNothingBetweenCalls) {
     showMain();
     MyTable& table = *appState.mainTable;
-    appState.columnNames = {"Index_ID", "Comments"};
+    setColumnNames({"Index_ID", "Comments"});
     table.addRow({"k1", std::string(40, 'W')});
     table.cols(2);
     table.fitColumnWidths(3);

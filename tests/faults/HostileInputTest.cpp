@@ -8,11 +8,8 @@
 #include "support/ProgramFixture.h"
 
 #include "app/ApplicationState.h"
-#include "browse/Listing.h"
-#include "browse/Search.h"
-#include "edit/DeleteRecord.h"
-#include "edit/EditRow.h"
-#include "edit/SaveRecord.h"
+#include "app/BrowseActions.h"
+#include "app/EditActions.h"
 #include "edit/Validation.h"
 #include "widgets/MyTable.h"
 #include "widgets/SingleInput.h"

@@ -3,9 +3,9 @@
 
 #include "app/ApplicationState.h"
 #include "app/Dialogs.h"
+#include "app/EditActions.h"
+#include "app/FileActions.h"
 #include "app/MainWindow.h"
-#include "edit/EditRow.h"
-#include "file/OpenDatabase.h"
 #include "widgets/MyTable.h"
 #include "widgets/SingleInput.h"
 

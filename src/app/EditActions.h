@@ -1,5 +1,8 @@
-// Edit-row operations: fill, empty, keep and restore the one-row edit table.
-// None of them touches the database.
+// The window side of editing: the edit-row operations, which touch no
+// database, and the save and the delete, which check and read the edit row,
+// let the data step do the database work (edit/SaveRecord.h,
+// edit/DeleteRecord.h), then show its outcome once the connection is
+// released.
 #pragma once
 
 #include <string>
@@ -19,3 +22,11 @@ void setAsTemplate();
 // The edit row := templateRow, each text also written to standard output;
 // an edit still open is discarded.
 void useTemplate();
+
+// "Update Item": the edit row's checks, then the save under its placeKey;
+// afterwards the date range is read again and the records are listed again.
+void updateItem();
+
+// "Delete Item": the record of the edit row's key, after the STOP-sign
+// question; afterwards the records are listed again and the edit row emptied.
+void deleteItem();

@@ -1,4 +1,6 @@
-// Choosing, backing up and loading a database.
+// Choosing, backing up and loading a database: the file chooser and the
+// loading sequence, which runs the window step of every other part in a
+// fixed order.  The backup itself is file/Backup.h.
 #pragma once
 
 #include <string>

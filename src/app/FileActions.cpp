@@ -1,13 +1,12 @@
 // Opening a database: by the file chooser, a typed path or Re-open.  Every
 // open backs the file up (a database on a server excepted) and then runs the
 // loading steps in a fixed order, each whatever the one before it reported.
-#include "file/OpenDatabase.h"
+#include "app/FileActions.h"
 
 #include "app/ApplicationState.h"
-#include "browse/Listing.h"
-#include "db/ColumnDiscovery.h"
-#include "db/Selectors.h"
-#include "edit/EditRow.h"
+#include "app/BrowseActions.h"
+#include "app/DatabaseActions.h"
+#include "app/EditActions.h"
 #include "file/Backup.h"
 #include "file/ServerAddress.h"
 #include "widgets/MyTable.h"
@@ -63,7 +62,7 @@ void loadDatabase(const std::string& path) {
     listRecords(path);
     appState.mainTable->fitColumnWidths(3);
     newItem();
-    setup_edit_table(appState.editTable);
+    setup_edit_table(appState.editTable, appState.columnCount);
     Fl::check();
 }
 

@@ -5,7 +5,7 @@
 // text that matches no existing item and then given its real text with
 // Fl_Menu_::replace, which stores the text as it is.  Its label type draws
 // the text without '&' shortcut marks or '@' symbols.
-#include "db/MenuText.h"
+#include "widgets/MenuText.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_.H>

@@ -1,0 +1,120 @@
+// Column names, selector captions, selector values and the date range in
+// the widgets.
+#include "app/DatabaseActions.h"
+
+#include "app/ApplicationState.h"
+#include "app/Dialogs.h"
+#include "db/ColumnDiscovery.h"
+#include "db/Selectors.h"
+#include "widgets/MenuText.h"
+#include "widgets/MyTable.h"
+#include "widgets/SingleInput.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Output.H>
+
+#include <algorithm>
+
+namespace {
+
+// The selectors as selector population fills them.
+class SelectorWidgets : public SelectorSink {
+public:
+    void begin(int k) override {
+        selector(k).clear();
+        selector(k).add("*");
+    }
+    void add(int k, const std::string& value) override { addMenuValue(selector(k), value); }
+    void filled(int k, bool complete) override {
+        selector(k).value(0);
+        if (complete)
+            Fl::check(); // each selector shows its values as soon as it has them
+    }
+    void alertBeforeRelease(const std::string& text) override { showError(text); }
+
+private:
+    static Fl_Choice& selector(int k) { return *appState.selectors[k]; }
+};
+
+// The captions of the active selectors: those before the first "None".
+std::vector<std::string> activeCaptions() {
+    std::vector<std::string> captions;
+    for (int k = 0; k < kSelectorCount; ++k) {
+        const std::string caption = appState.selectorCaptions[k]->value();
+        if (caption == "None")
+            break;
+        captions.push_back(caption);
+    }
+    return captions;
+}
+
+} // namespace
+
+void showDateBounds(const DateBounds& bounds) {
+    if (bounds.earliest)
+        appState.startDateInput->value(bounds.earliest->c_str());
+    if (bounds.latest)
+        appState.endDateInput->value(bounds.latest->c_str());
+}
+
+void setColumnNames(const std::vector<std::string>& names) {
+    appState.columnNames = names;
+    appState.mainTable->setColumnNames(names);
+    appState.editTable->setColumnNames(names);
+}
+
+void set_column_names(const std::string& path) {
+    // The count goes with the names: after a failed discovery nothing may
+    // size the edit row by the columns of the database opened before.
+    setColumnNames({});
+    appState.columnCount = 0;
+
+    const DiscoveredColumns found = readColumnNames(path);
+    if (found.listed) {
+        Fl_Choice& searchField = *appState.searchFieldChoice;
+        searchField.clear();
+        for (const std::string& name : found.names)
+            addMenuValue(searchField, name);
+        setColumnNames(found.names);
+        appState.columnCount = static_cast<int>(found.names.size());
+        Fl::check();
+    }
+    if (found.alert)
+        showError(*found.alert);
+}
+
+void set_selector_labels() {
+    // A copy: the Fl::check() calls below let other callbacks run, and the
+    // loop must not read names that one of them has emptied meanwhile.
+    const std::vector<std::string> names = appState.columnNames;
+    if (names.size() < 2)
+        return;
+    const int last = std::min<int>(kSelectorCount, static_cast<int>(names.size()) - 1);
+    for (int c = 1; c <= last; ++c) {
+        if (names[c] != "Dates_ID") {
+            appState.selectors[c - 1]->activate();
+            appState.selectorCaptions[c - 1]->value(names[c].c_str());
+            Fl::check();
+            continue;
+        }
+        for (int k = c - 1; k < kSelectorCount; ++k) {
+            appState.selectors[k]->deactivate();
+            appState.selectorCaptions[k]->value("None");
+            Fl::check();
+        }
+        return;
+    }
+    Fl::check();
+}
+
+void set_selectors(const std::string& path) {
+    SelectorWidgets selectors;
+    const SelectorValues read = readSelectorValues(path, activeCaptions(), selectors);
+    showDateBounds(read.bounds);
+    if (read.alert)
+        showError(*read.alert);
+    else if (read.finished)
+        Fl::check();
+}
