@@ -7,6 +7,7 @@
 #include "app/BrowseActions.h"
 #include "app/DatabaseActions.h"
 #include "app/Dialogs.h"
+#include "db/AlertTexts.h"
 #include "db/ResultColumns.h"
 #include "edit/DeleteRecord.h"
 #include "edit/SaveRecord.h"
@@ -32,16 +33,8 @@ SingleInput& editTableWithoutOpenEdit() {
     return edit;
 }
 
-const char* const kNewItem = "Error!\nThis is a new item, and can not be deleted";
-
 // Answer index of the third button, "OK".
 constexpr int kOk = 2;
-
-std::string tooManyColumns(int columns) {
-    return "Error!\nStockTable has " + std::to_string(columns) +
-           " columns, but the edit row holds at most " + std::to_string(SingleInput::kGridColumns) +
-           ":\nthe columns beyond them would be written empty.\nNothing was saved";
-}
 
 // The edit row's first n texts, after committing an edit still open.
 std::vector<std::string> workingRow(int n) {
@@ -118,7 +111,7 @@ void updateItem() {
     SaveRequest request;
     request.row = workingRow(n);
     if (n > SingleInput::kGridColumns) {
-        showError(tooManyColumns(n));
+        showError(tooManyColumnsMessage(n, SingleInput::kGridColumns));
         return;
     }
     // A copy: the names must stay those the row was checked against, whatever
@@ -152,13 +145,12 @@ void deleteItem() {
     // The key is what cell 0 holds; an edit still open is not committed.
     const std::string key = appState.editTable->getCell(0, 0);
     if (key.empty()) {
-        showError(kNewItem);
+        showError(kNewItemNotDeleted);
         return;
     }
 
     useDialogIcon(stopIcon());
-    const std::string question = "You are about to delete a record:\n" + key + "\n\nAre you sure?";
-    if (askChoiceDialog(question, "Cancel", nullptr, "OK") != kOk)
+    if (askChoiceDialog(deleteQuestion(key), kDeleteCancel, nullptr, kDeleteOk) != kOk)
         return;
 
     if (const Alert failed = deleteRecord(path, appState.columnNames, key)) {

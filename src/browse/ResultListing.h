@@ -3,19 +3,12 @@
 #pragma once
 
 #include "browse/ResultRow.h"
+#include "db/AlertTexts.h"
 #include "db/DbConnection.h"
 
 #include <optional>
 #include <string>
 #include <vector>
-
-// The alert texts of one listing operation.
-struct ListingTexts {
-    std::string executeFailed;
-    std::string noColumns;
-    std::string fetchFailed; // the rows stopped early: the list is incomplete
-    std::string noStatement; // there was nothing to run
-};
 
 struct ListedRows {
     bool connected = false; // the connection opened
@@ -23,7 +16,8 @@ struct ListedRows {
     Alert alert;
 };
 
-// Opens a connection on `path` with `label`; runs `statement` when there is
+// Opens a connection on `path` with `label` and the alerts `texts`
+// (kListingTexts, kSearchTexts); runs `statement` when there is
 // one, handing every row to a row from `newRow`: the empty text for NULL,
 // the date alone (first 10 characters) for the Dates_ID column of
 // `columnNames`, whose time of day goes to the row's storedTimeOfDay.  The

@@ -1,15 +1,11 @@
 // Column discovery: the catalogue's list of StockTable's columns.
 #include "db/ColumnDiscovery.h"
 
+#include "db/AlertTexts.h"
+
 #include <cstring>
 
 namespace {
-
-const char* const kColumnsFailure =
-    "SQLColumns(Retrieve a list of columns in the StockTable) \nError, in the set_column_names";
-const char* const kColumnsIncomplete =
-    "Error SQLFetch()\nin the set_column_names\nThe list of columns in the StockTable is "
-    "incomplete:\nit holds only the columns read before the error";
 
 // The COLUMN_NAME buffer: a name longer than 63 bytes arrives cut.
 constexpr int kNameBufferSize = 64;
@@ -29,7 +25,7 @@ DiscoveredColumns readColumnNames(const std::string& path) {
 
     SQLCHAR table[] = "StockTable";
     if (!succeeded(SQLColumns(statement, nullptr, 0, nullptr, 0, table, SQL_NTS, nullptr, 0))) {
-        found.alert = kColumnsFailure;
+        found.alert = kColumnsFailed;
         return found;
     }
 

@@ -8,8 +8,8 @@ namespace {
 
 // Runs one bound's query; each non-NULL value's date becomes the bound.
 Alert readBound(const DbConnection& connection, const char* statementText,
-                std::optional<std::string>& bound, const std::string& failedText,
-                const std::string& noColumnsText) {
+                std::optional<std::string>& bound, const char* failedText,
+                const char* noColumnsText) {
     const QueryEnd end = runQuery(connection, statementText, [&](const ResultColumns& row) {
         for (int i = 0; i < row.count(); ++i) {
             if (!row.isNull(i))

@@ -3,6 +3,7 @@
 // alerts.
 #pragma once
 
+#include "db/AlertTexts.h"
 #include "db/DbConnection.h"
 
 #include <optional>
@@ -15,14 +16,8 @@ struct DateBounds {
     std::optional<std::string> latest;
 };
 
-struct DateBoundTexts {
-    std::string minFailed;    // the MIN query fails to execute
-    std::string minNoColumns; // the MIN query reports no result column
-    std::string maxFailed = "Error SQLExecDirect(), setting the MaxDates\n";
-    std::string maxNoColumns = "SQLExecDirect(), setting the MaxDates\nSQLNumResultCols function";
-};
-
-// Runs the MIN and then the MAX query on the open connection into `bounds`.
+// Runs the MIN and then the MAX query on the open connection into `bounds`;
+// `texts` are the operation's alerts (kSelectorDateTexts, kSaveDateTexts).
 // Returns the alert of the query that failed (the MAX query does not run
 // after a failed MIN query); the bound read before a failure stays.
 Alert readDateBounds(const DbConnection& connection, const DateBoundTexts& texts,

@@ -2,14 +2,10 @@
 // lines on the standard streams.
 #include "db/DbConnection.h"
 
+#include "db/AlertTexts.h"
+
 #include <iostream>
 #include <utility>
-
-const char* const kLabelColumnNames = "set_column_names";
-const char* const kLabelSelectors = "set_selectors";
-const char* const kLabelListing = "checkState";
-const char* const kLabelSearch = "search_cb";
-const char* const kLabelSave = "update fcn";
 
 DbConnection::~DbConnection() {
     release();
@@ -69,28 +65,6 @@ std::string dbqValue(const std::string& path) {
 
 std::string connectionString(const std::string& path) {
     return "DBQ=" + dbqValue(path) + ";DRIVER={Microsoft Access Driver (*.mdb)};";
-}
-
-std::string stepText(OpenStep step) {
-    switch (step) {
-    case OpenStep::Environment:
-        return "SQLAllocHandle(environment)";
-    case OpenStep::OdbcVersion:
-        return "SQLSetEnvAttr()";
-    case OpenStep::ConnectionHandle:
-        return "SQLAllocHandle(connection)";
-    case OpenStep::Connect:
-        return "SQLDriverConnect(connection to the database)";
-    case OpenStep::StatementHandle:
-        return "SQLAllocHandle(Allocation of a statement handle)";
-    }
-    return "";
-}
-
-std::string stepFailureText(OpenStep step, const std::string& label) {
-    if (step == OpenStep::ConnectionHandle && label == kLabelSave)
-        return stepText(step) + " \n, in the " + label;
-    return stepText(step) + " \nError, in the " + label;
 }
 
 namespace {

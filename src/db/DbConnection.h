@@ -12,13 +12,6 @@
 #include <optional>
 #include <string>
 
-// The labels by which the operations name themselves in their alerts.
-extern const char* const kLabelColumnNames; // "set_column_names"
-extern const char* const kLabelSelectors;   // "set_selectors"
-extern const char* const kLabelListing;     // "checkState"
-extern const char* const kLabelSearch;      // "search_cb"
-extern const char* const kLabelSave;        // "update fcn" (save and delete)
-
 // The five opening steps, in their order.
 enum class OpenStep {
     Environment = 1,
@@ -84,18 +77,11 @@ inline bool succeeded(SQLRETURN result) {
 // braces (its '}' doubled) when it holds ';', '{' or '}'.
 std::string connectionString(const std::string& path);
 
-// The user's name for the call of a step, e.g. "SQLDriverConnect(connection
-// to the database)".
-std::string stepText(OpenStep step);
-
-// The alert of a failed step for an operation label; the save's and the
-// delete's step 3 reads "SQLAllocHandle(connection) \n, in the update fcn".
-std::string stepFailureText(OpenStep step, const std::string& label);
-
 // The outcome of opening: the connection, or the alert of the step that
-// failed, composed with the operation's label.  Neither, after a connection
-// diagnostic that could not be read: that was reported on standard error
-// ("Error calling SQLGetDiagRec!\n") and no alert follows.
+// failed, composed with the operation's label (stepFailureText,
+// db/AlertTexts.h).  Neither, after a connection diagnostic that could not
+// be read (only with connectionDiagnostics): that was reported on standard
+// error and no alert follows.
 struct OpenedConnection {
     std::optional<DbConnection> connection;
     Alert alert;

@@ -2,17 +2,13 @@
 // then the earliest and latest Dates_ID, all in one connection.
 #include "db/Selectors.h"
 
+#include "db/AlertTexts.h"
 #include "db/Query.h"
 #include "db/Statements.h"
 
 namespace {
 
 enum class Filled { Complete, Incomplete, Failed };
-
-std::string incompleteValues(const std::string& column) {
-    return "Error SQLFetch()\nin SELECT DISTINCT\nThe list of " + column +
-           " values is incomplete: it offers only\nthe values read before the error";
-}
 
 // Fills selector k from its column.  Failed: the alert has been shown
 // through the sink, or, when the diagnostics could not be read, nothing is
@@ -24,12 +20,12 @@ Filled fillSelector(const DbConnection& connection, int k, const std::string& co
     if (!query.executed()) {
         if (query.executeResult() == SQL_ERROR && !writeStatementDiagnostics(query.statement()))
             return Filled::Failed;
-        sink.alertBeforeRelease("Error SQLExecDirect()\nin SELECT DISTINCT");
+        sink.alertBeforeRelease(kDistinctFailed);
         return Filled::Failed;
     }
     const int columns = query.columnCount();
     if (columns == 0) {
-        sink.alertBeforeRelease("Error in the SELECT DISTINCT quary\n");
+        sink.alertBeforeRelease(kDistinctNoColumns);
         return Filled::Failed;
     }
     const QueryEnd end = query.readRows(columns, [&](const ResultColumns& row) {
@@ -59,14 +55,11 @@ SelectorValues readSelectorValues(const std::string& path, const std::vector<std
             return read;
         sink.filled(static_cast<int>(k), filled == Filled::Complete);
         if (filled == Filled::Incomplete) {
-            read.alert = incompleteValues(columns[k]);
+            read.alert = distinctIncomplete(columns[k]);
             return read;
         }
     }
-    DateBoundTexts texts;
-    texts.minFailed = "Error SQLExecDirect(), setting the MinDates\n";
-    texts.minNoColumns = "SQLExecDirect(), setting the MinDates\nSQLNumResultCols function";
-    read.alert = readDateBounds(*opened.connection, texts, read.bounds);
+    read.alert = readDateBounds(*opened.connection, kSelectorDateTexts, read.bounds);
     read.finished = !read.alert;
     return read;
 }

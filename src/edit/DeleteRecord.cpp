@@ -1,16 +1,9 @@
 // The delete's database work.
 #include "edit/DeleteRecord.h"
 
+#include "db/AlertTexts.h"
 #include "db/Query.h"
 #include "db/Statements.h"
-
-namespace {
-
-const char* const kStatementFailed = "Error SQLExecDirect()\n,in the update fcn 2";
-const char* const kNoColumns =
-    "Error!\nThe columns of StockTable are not known;\nplease open the database again";
-
-} // namespace
 
 Alert deleteRecord(const std::string& path, const std::vector<std::string>& columnNames,
                    const std::string& key) {
@@ -18,11 +11,11 @@ Alert deleteRecord(const std::string& path, const std::vector<std::string>& colu
     if (!opened.connection)
         return opened.alert;
     if (columnNames.empty())
-        return kNoColumns;
+        return kColumnsUnknown;
     const Query deletion(*opened.connection, deleteStatement(columnNames[0], key));
     // SQL_NO_DATA: the key matched no record (another program removed it);
     // nothing was deleted and the listing shows how things stand.
     if (!deletion.executed() && deletion.executeResult() != SQL_NO_DATA)
-        return kStatementFailed;
+        return kWriteFailed;
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 // The save's database work.
 #include "edit/SaveRecord.h"
 
+#include "db/AlertTexts.h"
 #include "db/Query.h"
 #include "db/Statements.h"
 #include "edit/Validation.h"
@@ -9,24 +10,8 @@
 
 namespace {
 
-const char* const kOccupancyFailed = "Error SQLExecDirect()\n,in the update fcn";
-const char* const kNoColumnsOccupied = "Error!\nthis place is already occupied!";
-const char* const kPlaceTaken = "Error!\nThis field is already occupied";
-const char* const kStatementFailed = "Error SQLExecDirect()\n,in the update fcn 2";
-
 void progress(const std::string& line) {
     std::cout << line << std::endl;
-}
-
-std::string columnCountMismatch(int databaseColumns, int rowColumns) {
-    return "Error!\nThe database reports " + std::to_string(databaseColumns) +
-           " columns in StockTable,\nbut the edit row has " + std::to_string(rowColumns) +
-           ".\nNothing was saved; please open the database again";
-}
-
-std::string recordGone(const std::string& key) {
-    return "Error!\nThe record " + key +
-           " no longer exists in the database\n(another program removed it).\nNothing was saved";
 }
 
 enum class Place { Free, Taken, Unknown };
@@ -93,7 +78,7 @@ Alert writeRow(const DbConnection& connection, const SaveRequest& request, const
         (write.executeResult() == SQL_NO_DATA || (write.executed() && write.rowCount() == 0)))
         return recordGone(oldKey);
     if (!write.executed())
-        return kStatementFailed;
+        return kWriteFailed;
     // Only now is the record stored under its new key: a refused statement
     // leaves the edit row on the key the record still has, so that the user
     // can correct the row and save the move again.
@@ -125,10 +110,7 @@ SaveOutcome saveRecord(const SaveRequest& request) {
     if (outcome.alert)
         return outcome;
 
-    DateBoundTexts texts;
-    texts.minFailed = "Error SQLExecDirect(), setting the MinDates\nin update fcn";
-    texts.minNoColumns = "SQLExecDirect(), setting the MinDates\nin update fcn";
-    outcome.alert = readDateBounds(*opened.connection, texts, outcome.bounds);
+    outcome.alert = readDateBounds(*opened.connection, kSaveDateTexts, outcome.bounds);
     outcome.finished = !outcome.alert;
     return outcome;
 }

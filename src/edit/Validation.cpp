@@ -3,23 +3,7 @@
 
 #include <cstdlib>
 
-const char* const kSlashMessage = "Error!\nPlease don't use '/'-slashes";
-const char* const kApostropheMessage = "Error!\nPlease don't use ' -apostrophe";
-const char* const kYearMessage =
-    "Error!\nPlease check Year (1800-2500) in the Dates_ID field\nFormat: YYYY-MM-DD";
-const char* const kMonthMessage =
-    "Error!\nPlease check Month in the Dates_ID field\nFormat: YYYY-MM-DD";
-const char* const kDayMessage =
-    "Error!\nPlease check Day in the Dates_ID field\nFormat: YYYY-MM-DD";
-const char* const kDateFormMessage = "Error!\nPlease check the Dates_ID field\nFormat: YYYY-MM-DD";
-
 namespace {
-
-const char* const kNoDateColumnMessage =
-    "Error!\nThe table has no Dates_ID column,\nso the record can not be saved";
-const char* const kTooFewColumnsMessage =
-    "Error!\nThe table needs at least four columns\n(Index_ID and three place columns),\nso the "
-    "record can not be saved";
 
 // The number in date[first..first+length), read as atoi reads it.
 int numberAt(const std::string& date, size_t first, size_t length) {
@@ -76,17 +60,6 @@ RowCheck checkEditRow(const std::vector<std::string>& row,
 
 bool placeMissing(const std::vector<std::string>& row) {
     return row.size() < 4 || row[1].empty() || row[2].empty() || row[3].empty();
-}
-
-std::string placeMissingMessage(const std::vector<std::string>& columnNames) {
-    std::string names;
-    for (size_t c = 1; c <= 3; ++c) {
-        if (c > 1)
-            names += ", ";
-        if (c < columnNames.size())
-            names += columnNames[c];
-    }
-    return "Error!\nPlease fill all three first fields \n(" + names + ")!";
 }
 
 std::string placeKey(const std::vector<std::string>& row) {

@@ -3,23 +3,17 @@
 // window or a database.
 #pragma once
 
+#include "db/AlertTexts.h"
+
 #include <string>
 #include <vector>
 
 // The outcome of the checks that run before the save connects.
 struct RowCheck {
-    std::string refusal; // the message to show; empty when the row passes
+    std::string refusal; // the message to show (db/AlertTexts.h); empty when the row passes
     int dateColumn = -1; // index of the Dates_ID column in the row
     bool passed() const { return refusal.empty(); }
 };
-
-// The messages of the checks.
-extern const char* const kSlashMessage;      // "Error!\nPlease don't use '/'-slashes"
-extern const char* const kApostropheMessage; // "Error!\nPlease don't use ' -apostrophe"
-extern const char* const kYearMessage;
-extern const char* const kMonthMessage;
-extern const char* const kDayMessage;
-extern const char* const kDateFormMessage;
 
 // Checks a working row (the edit row's first n texts) against the column
 // names, in this order: the table must have a Dates_ID column within the row
@@ -37,10 +31,6 @@ std::string checkDateText(const std::string& date);
 
 // True when one of the place texts (columns 1, 2, 3) is empty.
 bool placeMissing(const std::vector<std::string>& row);
-
-// "Error!\nPlease fill all three first fields \n(" + column names 1, 2, 3
-// joined by ", " + ")!".
-std::string placeMissingMessage(const std::vector<std::string>& columnNames);
 
 // The record key made from the place: texts 1, 2 and 3 joined by "_".
 std::string placeKey(const std::vector<std::string>& row);

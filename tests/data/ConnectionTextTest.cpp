@@ -1,4 +1,5 @@
 // The texts of a connection's failed steps and the diagnostic writers.
+#include "db/AlertTexts.h"
 #include "db/DbConnection.h"
 
 #include <gtest/gtest.h>
