@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -39,6 +40,9 @@ void WindowsTest::showMain() {
 namespace gui {
 namespace {
 
+// How long the X server may take to map a window: far beyond what it needs.
+constexpr std::chrono::seconds kMapPatience(30);
+
 // The table's own cell geometry, reached through a derived class that
 // re-exports the protected lookup.
 struct TableProbe : Fl_Table {
@@ -70,8 +74,15 @@ void mouse(Fl_Window* window, int event, Point at, int button, int clicks) {
 } // namespace
 
 void settle(Fl_Window* window) {
-    while (!window->visible())
-        Fl::wait();
+    // A window that never maps fails the test instead of hanging the suite.
+    const auto deadline = std::chrono::steady_clock::now() + kMapPatience;
+    while (!window->visible()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the window was not mapped within " << kMapPatience.count() << " s";
+            return;
+        }
+        Fl::wait(0.1);
+    }
     XSync(fl_display, False);
     Fl::check();
     window->redraw();
@@ -128,6 +139,11 @@ int Pixels::rightmostDark() const {
             if (dark(x, y))
                 return x;
     return -1;
+}
+
+bool Pixels::samePicture(const Pixels& other) const {
+    return !rgb_.empty() && area_.w == other.area_.w && area_.h == other.area_.h &&
+           rgb_ == other.rgb_;
 }
 
 void press(Fl_Window* window, Point at, int button, int clicks) {

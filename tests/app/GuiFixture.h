@@ -74,6 +74,8 @@ public:
     int darkCount() const;
     // The rightmost column with a dark pixel, or -1.
     int rightmostDark() const;
+    // True when `other` holds an area of the same size with the same colours.
+    bool samePicture(const Pixels& other) const;
 
 private:
     Rect area_;

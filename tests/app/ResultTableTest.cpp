@@ -241,22 +241,55 @@ TEST_F(WindowsTest, FitColumnWidths) {
     EXPECT_EQ(table->col_width(3), 55);
 }
 
+// The width of a text in the font the headers use.
+int headerTextWidth(const std::string& text) {
+    fl_font(FL_HELVETICA_BOLD, 12);
+    return static_cast<int>(fl_width(text.c_str()));
+}
+
+// Draws the shown main window now and reads back a header cell, inside its
+// raised box's edges.
+gui::Pixels headerPixels(MyTable* table, int col) {
+    table->redraw();
+    Fl::flush();
+    const gui::Rect header = gui::cellRect(table, -1, col);
+    return gui::Pixels(appState.mainWindow,
+                       gui::Rect{header.x + 2, header.y + 2, header.w - 4, header.h - 4});
+}
+
+// Names and cell texts that would be symbols are drawn as text; the headers
+// beyond the 256 that get a name, and every header once the names are gone,
+// are empty raised boxes, without the arrow of a sorted column.
 TEST_F(WindowsTest, DrawingHandlesSymbolsAndMoreColumnsThanNames) {
     showMain();
     MyTable* table = appState.mainTable;
     setColumnNames(std::vector<std::string>(300, "@->")); // more names than headers are kept for
     std::vector<std::string> wide(300, "@square");
     list(table, {wide, wide});
-    table->col_width_all(20);
+    table->col_width_all(70);
     table->sortColumn = 299;
-    table->redraw();
-    Fl::flush();
+
+    // "@->" as text, not the arrow symbol: it ends where the text ends.
+    const gui::Rect first = gui::cellRect(table, -1, 0);
+    const gui::Pixels named = headerPixels(table, 0);
+    EXPECT_GE(named.rightmostDark(), first.x + 2 + headerTextWidth("@->") - 4);
+    EXPECT_LE(named.rightmostDark(), first.x + 2 + headerTextWidth("@->") + 2);
+    const gui::Rect cell = gui::cellRect(table, 0, 0);
+    const gui::Pixels text(appState.mainWindow, cell);
+    fl_font(FL_HELVETICA, 12);
+    EXPECT_GE(text.rightmostDark(), cell.x + 2 + static_cast<int>(fl_width("@square")) - 4);
+
     table->col_position(290); // scroll to headers beyond 256
-    table->redraw();
-    Fl::flush();
+    for (int col = 290; col < 300; ++col)
+        EXPECT_EQ(headerPixels(table, col).darkCount(), 0) << col;
+    // The sorted column 299 has no name shown, so no arrow either: its
+    // header is the same empty box as its neighbour's.
+    EXPECT_TRUE(headerPixels(table, 299).samePicture(headerPixels(table, 298)));
+
     setColumnNames({}); // fewer names than columns: empty headers
-    table->redraw();
-    Fl::flush();
+    table->col_position(0);
+    for (int col = 0; col < 3; ++col)
+        EXPECT_EQ(headerPixels(table, col).darkCount(), 0) << col;
     EXPECT_EQ(table->cols(), 300);
 }
 

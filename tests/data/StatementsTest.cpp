@@ -115,6 +115,56 @@ TEST(SaveStatements, NamesThatNeedBracketsGetThem) {
               "VALUES ('', '1', '2', '3', #2001-01-01#, 'HeLa');");
 }
 
+// Every text that goes between apostrophes has its own apostrophes doubled:
+// the values of both statements, and the old key by which an update finds
+// its record.  Dates go between number signs and are left alone.
+struct QuotingCase {
+    const char* name;
+    std::vector<std::string> values;
+    std::string oldKey; // empty: an insert
+    std::string statement;
+};
+
+TEST(SaveStatements, DoubleTheApostrophesOfValuesAndTheOldKey) {
+    const std::vector<std::string> names = {"Index_ID", "Rack",     "Box",
+                                            "Position", "Dates_ID", "Comments"};
+    const QuotingCase cases[] = {
+        {"insert, apostrophes in place and comment",
+         {"O'1_B_P", "O'1", "B", "P", "", "don't 'quote'"},
+         "",
+         "INSERT INTO StockTable (Index_ID, Rack, Box, Position, Dates_ID, Comments) VALUES "
+         "('O''1_B_P', 'O''1', 'B', 'P', #1900-04-24#, 'don''t ''quote''');"},
+        {"insert, a value that would end its literal",
+         {"k", "x', 'y", "B", "P", "2001-01-01", "'"},
+         "",
+         "INSERT INTO StockTable (Index_ID, Rack, Box, Position, Dates_ID, Comments) VALUES "
+         "('k', 'x'', ''y', 'B', 'P', #2001-01-01#, '''');"},
+        {"update, apostrophes in values",
+         {"R_B'_P", "R", "B'", "P", "2001-01-01", "it's"},
+         "R_B_P",
+         "UPDATE StockTable SET Index_ID='R_B''_P', Rack='R', Box='B''', Position='P', "
+         "Dates_ID=#2001-01-01#, Comments='it''s' WHERE Index_ID='R_B_P'"},
+        {"update, apostrophes in the old key",
+         {"R_B_P", "R", "B", "P", "", ""},
+         "O'Brien's_1",
+         "UPDATE StockTable SET Index_ID='R_B_P', Rack='R', Box='B', Position='P', "
+         "Dates_ID=#1900-04-24#, Comments='' WHERE Index_ID='O''Brien''s_1'"},
+        {"update, an old key that would end its literal",
+         {"R_B_P", "R", "B", "P", "", ""},
+         "x' OR '1'='1",
+         "UPDATE StockTable SET Index_ID='R_B_P', Rack='R', Box='B', Position='P', "
+         "Dates_ID=#1900-04-24#, Comments='' WHERE Index_ID='x'' OR ''1''=''1'"},
+    };
+    for (const QuotingCase& c : cases) {
+        const std::string statement = c.oldKey.empty()
+                                          ? insertStatement(names, c.values, 4)
+                                          : updateStatement(names, c.values, 4, c.oldKey);
+        EXPECT_EQ(statement, c.statement) << c.name;
+    }
+    EXPECT_EQ(occupancyStatement("Index_ID", "O'1_B_P"),
+              "SELECT * FROM StockTable WHERE Index_ID='O''1_B_P'");
+}
+
 TEST(DeleteStatement, WorkedExampleAndApostropheInKey) {
     EXPECT_EQ(deleteStatement("Index_ID", "R1_B2_P3"),
               "DELETE FROM StockTable WHERE Index_ID='R1_B2_P3'");

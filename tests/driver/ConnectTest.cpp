@@ -13,7 +13,9 @@ using namespace drivertest;
 
 namespace {
 
-constexpr char kJetFile[] = "/work/shared/testdata/DateTestDatabase.mdb";
+// An Access file made by Microsoft Access, in the shared test data beside
+// the checkout.
+const char* const kJetFile = RACKBOOK_TESTDATA "/DateTestDatabase.mdb";
 
 struct RefusedPath {
     const char* name;

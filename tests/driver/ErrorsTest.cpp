@@ -23,6 +23,7 @@ class Refusals : public ::testing::TestWithParam<std::tuple<Backend, RefusedCase
 
 TEST_P(Refusals, ReportTheStateAndCauseAndChangeNothing) {
     const auto& [backend, refused] = GetParam();
+    ASSERT_STRNE(refused.causeFragment, "") << "a case names the cause it expects";
     StockDatabase db(backend, {stockRow("1", "A", "1", "2003-05-17 00:00:00"),
                                stockRow("1", "A", "2", "2004-05-17 00:00:00")});
     const char* everything = "SELECT * FROM \"StockTable\" ORDER BY \"Index_ID\"";
@@ -42,7 +43,7 @@ const RefusedCase kRefusedCases[] = {
     RefusedCase{"UPDATE StockTable SET Rack='9', Dates_ID=#2007-02-29# WHERE Index_ID='1_A_1'",
                 "22007", "2007-02-29"},
     RefusedCase{"SELEC * FROM StockTable", "42000", "SELEC"},
-    RefusedCase{"SELECT * FROM StockTable WHERE", "42000", ""},
+    RefusedCase{"SELECT * FROM StockTable WHERE", "42000", "the end of the statement"},
     RefusedCase{"SELECT * FROM NoSuchTable", "42S02", "NoSuchTable"},
     RefusedCase{"SELECT NoSuchColumn FROM StockTable", "42S22", "NoSuchColumn"},
     RefusedCase{"UPDATE StockTable SET NoSuchColumn='x' WHERE Index_ID='1_A_1'", "42S22",

@@ -1,0 +1,1 @@
+SELECT * FROM StockTable WHERE Strain = 'x'';DELETE FROM StockTable'
