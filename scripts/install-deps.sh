@@ -7,7 +7,7 @@
 # left running.
 set -euo pipefail
 packages=(
-    build-essential cmake pkg-config clang libclang-rt-14-dev
+    build-essential cmake pkg-config clang libclang-rt-14-dev clang-tidy
     libfltk1.3-dev fltk1.3-doc
     unixodbc unixodbc-dev odbcinst
     libsqlite3-dev sqlite3

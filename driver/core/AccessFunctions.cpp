@@ -1535,6 +1535,7 @@ struct SumState {
 // it holds a pointer to the state instead, freed by the final call.
 SumState* sumState(sqlite3_context* ctx, bool create) {
     auto** slot =
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): the slot holds a pointer, not a state
         static_cast<SumState**>(sqlite3_aggregate_context(ctx, create ? sizeof(SumState*) : 0));
     if (!slot) {
         if (create)

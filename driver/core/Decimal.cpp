@@ -169,7 +169,7 @@ std::string Decimal::toText(int minScale) const {
     std::string body = digitsOf(d.digits);
     int scale = d.scale;
     if (static_cast<int>(body.size()) <= scale)
-        body.insert(0, static_cast<std::size_t>(scale - static_cast<int>(body.size()) + 1), '0');
+        body.insert(0, static_cast<std::size_t>(scale) + 1 - body.size(), '0');
     std::string whole = body.substr(0, body.size() - static_cast<std::size_t>(scale));
     std::string fraction = body.substr(body.size() - static_cast<std::size_t>(scale));
     while (static_cast<int>(fraction.size()) < minScale)

@@ -152,7 +152,7 @@ SQLRETURN readParameterValue(const BoundParameter& p, const SQLLEN* bindOffset, 
             return diag.error("22003", "Numeric value out of range (a parameter)");
         Decimal d;
         d.digits = static_cast<__int128>(magnitude) * (numeric.sign ? 1 : -1);
-        d.scale = numeric.scale;
+        d.scale = numeric.scale; // NOLINT(bugprone-signed-char-misuse): a scale is signed
         if (d.fitsInt64()) {
             out = integerValue(d.toInt64());
         } else {

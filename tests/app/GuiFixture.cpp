@@ -1,6 +1,8 @@
 // Event helpers for the window tests.
 #include "GuiFixture.h"
 
+#include "Display.h"
+
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
@@ -11,24 +13,8 @@
 
 namespace {
 
-// The virtual X server resets itself whenever its last client leaves, and
-// refuses connections while it does; a test started just then retries
-// instead of failing.  The connection is then handed to the toolkit.
-class DisplayEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            if (Display* display = XOpenDisplay(nullptr)) {
-                fl_open_display(display);
-                return;
-            }
-            usleep(100 * 1000);
-        }
-        FAIL() << "no X display";
-    }
-};
-
-const auto* const displayEnvironment = ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+// The display, opened once for the run and handed to the toolkit.
+const bool displayHeld = testsupport::holdDisplayForTheRun(fl_open_display);
 
 } // namespace
 

@@ -1,7 +1,7 @@
 // Where the backup of a database goes, and the copy itself on real files.
 #include "file/Backup.h"
 
-#include "support/TempFolder.h"
+#include "TempFolder.h"
 
 #include <algorithm>
 #include <ctime>
@@ -12,6 +12,10 @@
 #include <sys/stat.h>
 
 namespace {
+
+using testsupport::readFile;
+using testsupport::TempFolder;
+using testsupport::writeFile;
 
 struct PathCase {
     std::string database;
@@ -35,20 +39,13 @@ TEST(BackupPaths, SplitAtTheLastSlash) {
     }
 }
 
-std::string contentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 TEST(MakeBackup, CreatesTheFolderAndCopiesTheFile) {
     TempFolder folder;
     const std::string database = folder.path() + "/stock.mdb";
     std::ofstream(database, std::ios::binary) << std::string("first\0copy", 10);
     EXPECT_EQ(makeBackup(database), "");
-    EXPECT_EQ(contentOf(folder.path() + "/backup/stock.mdb"), std::string("first\0copy", 10));
-    EXPECT_EQ(folder.fileNames("backup"), std::vector<std::string>{"stock.mdb"});
+    EXPECT_EQ(readFile(folder.path() + "/backup/stock.mdb"), std::string("first\0copy", 10));
+    EXPECT_EQ(folder.entries("backup"), std::vector<std::string>{"stock.mdb"});
 }
 
 // The time a copy was made: its modification time, set here so that the
@@ -82,24 +79,24 @@ TEST(MakeBackup, TheReplacedCopyIsKeptUnderItsDate) {
     setMadeAt(backup, localTime());
 
     ASSERT_EQ(makeBackup(database), ""); // the same bytes: nothing more is kept
-    EXPECT_EQ(folder.fileNames("backup"), std::vector<std::string>{"stock.mdb"});
+    EXPECT_EQ(folder.entries("backup"), std::vector<std::string>{"stock.mdb"});
     setMadeAt(backup, localTime());
 
     std::ofstream(database, std::ios::binary) << "second";
     ASSERT_EQ(makeBackup(database), "");
-    EXPECT_EQ(folder.fileNames("backup"),
+    EXPECT_EQ(folder.entries("backup"),
               (std::vector<std::string>{"stock-20081214-090503.mdb", "stock.mdb"}));
-    EXPECT_EQ(contentOf(backup), "second");
-    EXPECT_EQ(contentOf(folder.path() + "/backup/stock-20081214-090503.mdb"), "first");
+    EXPECT_EQ(readFile(backup), "second");
+    EXPECT_EQ(readFile(folder.path() + "/backup/stock-20081214-090503.mdb"), "first");
 
     // Another copy made within the same second keeps its own name.
     setMadeAt(backup, localTime());
     std::ofstream(database, std::ios::binary) << "third";
     ASSERT_EQ(makeBackup(database), "");
-    EXPECT_EQ(folder.fileNames("backup"),
+    EXPECT_EQ(folder.entries("backup"),
               (std::vector<std::string>{"stock-20081214-090503-2.mdb", "stock-20081214-090503.mdb",
                                         "stock.mdb"}));
-    EXPECT_EQ(contentOf(folder.path() + "/backup/stock-20081214-090503-2.mdb"), "second");
+    EXPECT_EQ(readFile(folder.path() + "/backup/stock-20081214-090503-2.mdb"), "second");
 }
 
 // The ten most recent dated copies stay; older ones of this database go,
@@ -123,9 +120,9 @@ TEST(MakeBackup, KeepsTheTenMostRecentDatedCopies) {
         expected.push_back(datedBackupName("stock.mdb", localTime(i)));
     expected.push_back("stock.mdb");
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(folder.fileNames("backup"), expected);
-    EXPECT_EQ(contentOf(backup), "copy 12");
-    EXPECT_EQ(contentOf(folder.path() + "/backup/" + datedBackupName("stock.mdb", localTime(11))),
+    EXPECT_EQ(folder.entries("backup"), expected);
+    EXPECT_EQ(readFile(backup), "copy 12");
+    EXPECT_EQ(readFile(folder.path() + "/backup/" + datedBackupName("stock.mdb", localTime(11))),
               "copy 11");
 }
 
@@ -177,7 +174,7 @@ TEST(MakeBackup, AMissingFileLeavesNoBackupBehind) {
     TempFolder folder;
     const std::string failure = makeBackup(folder.path() + "/absent.mdb");
     EXPECT_NE(failure.find("absent.mdb"), std::string::npos) << failure;
-    EXPECT_EQ(folder.fileNames("backup"), std::vector<std::string>{});
+    EXPECT_EQ(folder.entries("backup"), std::vector<std::string>{});
 }
 
 TEST(MakeBackup, AnUnwritableFolderIsReported) {
@@ -186,7 +183,7 @@ TEST(MakeBackup, AnUnwritableFolderIsReported) {
     std::ofstream(database) << "data";
     std::ofstream(folder.path() + "/backup") << "a file where the folder should be";
     EXPECT_NE(makeBackup(database), "");
-    EXPECT_EQ(contentOf(folder.path() + "/backup"), "a file where the folder should be");
+    EXPECT_EQ(readFile(folder.path() + "/backup"), "a file where the folder should be");
 }
 
 TEST(MakeBackup, EmptyPathIsReported) {

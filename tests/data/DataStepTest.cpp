@@ -15,19 +15,17 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-const char* const kColumns = "Index_ID TEXT(255) PRIMARY KEY NOT NULL, Rack TEXT, Box TEXT, "
-                             "Position TEXT, Dates_ID DATETIME, Comments MEMO";
-const Texts kNames = {"Index_ID", "Rack", "Box", "Position", "Dates_ID", "Comments"};
+const Texts kNames = {"Index_ID", "Rack", "Box", "Position", "Strain", "Dates_ID", "Comments"};
 const Texts kRecords = {
-    "INSERT INTO StockTable VALUES ('R1_A_1', 'R1', 'A', '1', '2003-05-17 14:30:00', 'one')",
-    "INSERT INTO StockTable VALUES ('R2_A_2', 'R2', 'A', '2', '2009-01-02 00:00:00', NULL)",
+    "INSERT INTO StockTable VALUES ('R1_A_1', 'R1', 'A', '1', 'K12', '2003-05-17 14:30:00', 'one')",
+    "INSERT INTO StockTable VALUES ('R2_A_2', 'R2', 'A', '2', 'B', '2009-01-02 00:00:00', NULL)",
 };
 
 class DataStep : public ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        path = makeDatabase("stock.mdb", kColumns, kRecords);
+        path = makeDatabase("stock.mdb", kSevenColumns, kRecords);
         markTrace();
     }
     void TearDown() override {
@@ -112,14 +110,14 @@ TEST_F(DataStep, ListingAndSearchFillAnyRowStore) {
     EXPECT_TRUE(listed.listed);
     EXPECT_FALSE(listed.alert);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].texts, (Texts{"R1_A_1", "R1", "A", "1", "2003-05-17", "one"}));
+    EXPECT_EQ(rows[0].texts, (Texts{"R1_A_1", "R1", "A", "1", "K12", "2003-05-17", "one"}));
     EXPECT_EQ(rows[0].storedTimeOfDay, " 14:30:00");
 
     rows.clear();
     const ListedRows searched = readSearch(path, std::string("Index_ID"), "R2", kNames, into(rows));
     EXPECT_TRUE(searched.listed);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].texts, (Texts{"R2_A_2", "R2", "A", "2", "2009-01-02", ""}));
+    EXPECT_EQ(rows[0].texts, (Texts{"R2_A_2", "R2", "A", "2", "B", "2009-01-02", ""}));
 
     // Without a column the search opens its connection and runs nothing.
     rows.clear();
@@ -133,9 +131,9 @@ TEST_F(DataStep, ListingAndSearchFillAnyRowStore) {
 TEST_F(DataStep, SaveReturnsTheNewKeyAndTheDateRange) {
     SaveRequest request;
     request.path = path;
-    request.row = {"R2_A_2", "R2", "B", "7", "2010-10-10", "moved"};
+    request.row = {"R2_A_2", "R2", "B", "7", "B", "2010-10-10", "moved"};
     request.columnNames = kNames;
-    request.dateColumn = 4;
+    request.dateColumn = 5;
     request.dateToWrite = "2010-10-10";
     const SaveOutcome saved = saveRecord(request);
     EXPECT_TRUE(saved.updated);
@@ -144,7 +142,8 @@ TEST_F(DataStep, SaveReturnsTheNewKeyAndTheDateRange) {
     EXPECT_FALSE(saved.alert);
     EXPECT_EQ(saved.bounds.earliest, "2003-05-17");
     EXPECT_EQ(saved.bounds.latest, "2010-10-10");
-    EXPECT_EQ(stockRows(path)[1], (Row{"R2_B_7", "R2", "B", "7", "2010-10-10 00:00:00", "moved"}));
+    EXPECT_EQ(stockRows(path)[1],
+              (Row{"R2_B_7", "R2", "B", "7", "B", "2010-10-10 00:00:00", "moved"}));
 
     // The same place again, for a new record: refused, nothing written.
     request.row[0] = "";

@@ -14,9 +14,6 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-const char* const kColumns = "Index_ID TEXT(255) PRIMARY KEY NOT NULL, Rack TEXT, Box TEXT, "
-                             "Position TEXT, Strain TEXT, Dates_ID DATETIME, Comments MEMO";
-
 const std::vector<std::string> kRecords = {
     "INSERT INTO StockTable VALUES ('R1_A_1', 'R1', 'A', '1', 'K12', '2003-05-17 00:00:00', '')",
     "INSERT INTO StockTable VALUES ('R1_B_2', 'R1', 'B', '2', 'x', '2005-01-01 00:00:00', '')",
@@ -29,7 +26,7 @@ class Delete : public EditingTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        openStock(kColumns, kRecords);
+        openStock(kSevenColumns, kRecords);
     }
 };
 
@@ -92,7 +89,7 @@ TEST_F(Delete, APercentSignShowsUnchangedInTheQuestion) {
 
 TEST_F(Delete, AKeyThatMatchesNothingStillListsAgain) {
     loadListed("R1_B_2");
-    runSql(path, "DELETE FROM StockTable WHERE Index_ID='R1_B_2'");
+    sqliteExec(path, "DELETE FROM StockTable WHERE Index_ID='R1_B_2'");
     const std::vector<Row> removed = stockRows(path);
     deleteItem();
     EXPECT_EQ(messages, Texts{});
@@ -115,7 +112,7 @@ TEST_F(Delete, AFailedConnectionDeletesNothing) {
 
 TEST_F(Delete, AFailedStatementLeavesEverythingAsItWas) {
     loadListed("R1_A_1");
-    runSql(path, "ALTER TABLE StockTable RENAME COLUMN Index_ID TO Renamed");
+    sqliteExec(path, "ALTER TABLE StockTable RENAME COLUMN Index_ID TO Renamed");
     const std::vector<Row> renamed = stockRows(path);
     const Texts listed = listedKeys();
     deleteItem();

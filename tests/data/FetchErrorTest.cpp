@@ -39,12 +39,13 @@ protected:
         openDatabase(path);
         ASSERT_EQ(messages, Texts{});
         ASSERT_EQ(listedKeys().size(), 4u);
-        runSql(path, "ALTER TABLE StockTable RENAME TO Stock;"
-                     "ALTER TABLE Stock ADD COLUMN Bad INTEGER NOT NULL DEFAULT 0;"
-                     "UPDATE Stock SET Bad = -9223372036854775807 - 1 WHERE Index_ID = 'R3_A_3';"
-                     "CREATE INDEX StockRack ON Stock (Rack COLLATE NOCASE);"
-                     "CREATE VIEW StockTable AS SELECT Index_ID, Rack, Box, Position, Dates_ID, "
-                     "Comments FROM Stock WHERE abs(Bad) >= 0");
+        sqliteExec(path,
+                   "ALTER TABLE StockTable RENAME TO Stock;"
+                   "ALTER TABLE Stock ADD COLUMN Bad INTEGER NOT NULL DEFAULT 0;"
+                   "UPDATE Stock SET Bad = -9223372036854775807 - 1 WHERE Index_ID = 'R3_A_3';"
+                   "CREATE INDEX StockRack ON Stock (Rack COLLATE NOCASE);"
+                   "CREATE VIEW StockTable AS SELECT Index_ID, Rack, Box, Position, Dates_ID, "
+                   "Comments FROM Stock WHERE abs(Bad) >= 0");
         takeStdout();
         markTrace();
     }

@@ -18,9 +18,6 @@ namespace {
 
 using Keys = std::vector<std::string>;
 
-const char* const kColumns = "Index_ID TEXT(255) PRIMARY KEY NOT NULL, Rack TEXT, Box TEXT, "
-                             "Position TEXT, Strain TEXT, Dates_ID DATETIME, Comments MEMO";
-
 const std::vector<std::string> kRecords = {
     "INSERT INTO StockTable VALUES ('R1_A_1', 'R1', 'A', '1', 'K12', '2003-05-17 00:00:00', "
     "'first')",
@@ -51,7 +48,7 @@ class Listing : public ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        path = makeDatabase("stock.mdb", kColumns, kRecords);
+        path = makeDatabase("stock.mdb", kSevenColumns, kRecords);
         openDatabase(path);
         ASSERT_EQ(messages, Keys{});
         takeStdout();
@@ -231,7 +228,7 @@ TEST_F(Listing, SearchRowsShowNullAsEmptyAndDatesCut) {
 
 // The failures that a changed database provokes, one operation at a time.
 TEST_F(Listing, ADroppedTableFailsEachOperationWithItsOwnAlert) {
-    runSql(path, "DROP TABLE StockTable");
+    sqliteExec(path, "DROP TABLE StockTable");
 
     appState.searchFieldChoice->value(0);
     appState.searchInput->value("x");
@@ -277,7 +274,7 @@ TEST_F(Listing, ADroppedTableFailsEachOperationWithItsOwnAlert) {
 }
 
 TEST_F(Listing, ARenamedDateColumnFailsTheDateRangeAndTheListing) {
-    runSql(path, "ALTER TABLE StockTable RENAME COLUMN Dates_ID TO Stored");
+    sqliteExec(path, "ALTER TABLE StockTable RENAME COLUMN Dates_ID TO Stored");
     appState.startDateInput->value("2000-01-01");
     set_selectors(path);
     EXPECT_EQ(messages, Keys{"Error SQLExecDirect(), setting the MinDates\n"});

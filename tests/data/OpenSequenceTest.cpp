@@ -25,9 +25,6 @@
 
 namespace {
 
-const char* const kSixColumns = "Index_ID TEXT(255) PRIMARY KEY NOT NULL, Rack TEXT, Box TEXT, "
-                                "Position TEXT, Strain TEXT, Dates_ID DATETIME, Comments MEMO";
-
 const std::vector<std::string> kRecords = {
     "INSERT INTO StockTable VALUES ('R2_A_3', 'R2', 'A', '3', 'del_1', '2009-01-02 00:00:00', "
     "'third')",
@@ -40,17 +37,10 @@ const std::vector<std::string> kRecords = {
     "INSERT INTO StockTable VALUES ('R3_C_5', 'R3', 'C', '5', '100%', NULL, 'no date')",
 };
 
-std::string fileContent(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 class OpenSequence : public ProgramTest {};
 
 TEST_F(OpenSequence, LoadsEveryWidgetFromTheDatabase) {
-    const std::string path = makeDatabase("stock.mdb", kSixColumns, kRecords);
+    const std::string path = makeDatabase("stock.mdb", kSevenColumns, kRecords);
     openDatabase(path);
 
     EXPECT_EQ(messages, std::vector<std::string>{});
@@ -111,12 +101,12 @@ TEST_F(OpenSequence, LoadsEveryWidgetFromTheDatabase) {
     for (int c = 0; c < 7; ++c)
         EXPECT_EQ(edit.col_width(c), 70) << c;
 
-    EXPECT_EQ(fileContent(folder.path() + "/backup/stock.mdb"), fileContent(path));
+    EXPECT_EQ(readFile(folder.path() + "/backup/stock.mdb"), readFile(path));
     EXPECT_EQ(liveHandles(), 0);
 }
 
 TEST_F(OpenSequence, StatementsRunInTheirOrder) {
-    const std::string path = makeDatabase("stock.mdb", kSixColumns, kRecords);
+    const std::string path = makeDatabase("stock.mdb", kSevenColumns, kRecords);
     openDatabase(path);
     const std::vector<std::string> expected = {
         "SELECT DISTINCT Rack FROM StockTable ORDER BY Rack",
@@ -212,7 +202,7 @@ TEST_F(OpenSequence, AwkwardValuesAndNamesStayWhole) {
 }
 
 TEST_F(OpenSequence, AFailedBackupIsOneLineOnStandardErrorAndLoadingGoesOn) {
-    const std::string path = makeDatabase("stock.mdb", kSixColumns, kRecords);
+    const std::string path = makeDatabase("stock.mdb", kSevenColumns, kRecords);
     std::ofstream(folder.path() + "/backup") << "a file where the folder should be";
     ::testing::internal::CaptureStderr();
     openDatabase(path);
@@ -238,7 +228,7 @@ TEST_F(OpenSequence, ALongColumnNameArrivesCutTo63Characters) {
 }
 
 TEST_F(OpenSequence, ATableWithoutDatesIdKeepsTheLaterSelectorsAndCannotBeSaved) {
-    openDatabase(makeDatabase("stock.mdb", kSixColumns, kRecords));
+    openDatabase(makeDatabase("stock.mdb", kSevenColumns, kRecords));
     messages.clear();
     const std::string path = makeDatabase(
         "nodate.mdb", "Index_ID TEXT PRIMARY KEY, Rack TEXT, Box TEXT, Position TEXT, Strain TEXT",
@@ -272,7 +262,7 @@ TEST_F(OpenSequence, LongValuesArriveWhole) {
     const std::string longText(300, 'v');
     const std::string longStrain = std::string(400, 's') + "end";
     const std::string path =
-        makeDatabase("longvalue.mdb", kSixColumns,
+        makeDatabase("longvalue.mdb", kSevenColumns,
                      {"INSERT INTO StockTable VALUES ('k', 'r', 'b', 'p', '" + longStrain +
                       "', '2001-01-01 00:00:00', '" + longText + "')"});
     openDatabase(path);
@@ -287,7 +277,7 @@ TEST_F(OpenSequence, LongValuesArriveWhole) {
 }
 
 TEST_F(OpenSequence, ReopenPutsEverySelectorBackOnItsFirstItem) {
-    const std::string path = makeDatabase("stock.mdb", kSixColumns, kRecords);
+    const std::string path = makeDatabase("stock.mdb", kSevenColumns, kRecords);
     openDatabase(path);
     appState.selectors[0]->value(2);
     appState.startDateInput->value("2004-01-01");
@@ -319,13 +309,13 @@ TEST_F(OpenSequence, APathThatIsNoDatabaseGivesThreeAlerts) {
     EXPECT_EQ(liveHandles(), 0);
     // The driver never creates a file, and the notes stay as they were.
     EXPECT_FALSE(std::ifstream(missing).good());
-    EXPECT_EQ(fileContent(notes), "these are notes, not a database\n");
+    EXPECT_EQ(readFile(notes), "these are notes, not a database\n");
 }
 
 // A mistyped path after a database was open: the edit row shows nothing of
 // the earlier database's record, and Delete Item finds no key in it.
 TEST_F(OpenSequence, AFailedOpenLeavesTheEditRowEmptyWithoutColumns) {
-    openDatabase(makeDatabase("stock.mdb", kSixColumns, kRecords));
+    openDatabase(makeDatabase("stock.mdb", kSevenColumns, kRecords));
     for (const ResultRow& row : appState.mainTable->rowData) {
         if (row.texts[0] == "R1_A_1")
             loadEditRow(row.texts);
@@ -421,7 +411,7 @@ TEST_F(NestedOpen, AFileChosenDuringLoadingIsShownWhenItsOpenBegins) {
         "first.mdb", kLongNames,
         {"INSERT INTO StockTable VALUES ('1_2_3', '1', '2', '3', 'K12', '2001-01-01 00:00:00', "
          "'x')"});
-    const std::string second = makeDatabase("second.mdb", kSixColumns, kRecords);
+    const std::string second = makeDatabase("second.mdb", kSevenColumns, kRecords);
     openWithRequestDuringCaptions(first, [&] { requestOpen(second, true); });
     EXPECT_EQ(pathsWhileWaiting, std::set<std::string>{first});
     EXPECT_STREQ(appState.pathInput->value(), second.c_str());

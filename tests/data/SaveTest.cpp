@@ -17,9 +17,6 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-const char* const kColumns = "Index_ID TEXT(255) PRIMARY KEY NOT NULL, Rack TEXT, Box TEXT, "
-                             "Position TEXT, Strain TEXT, Dates_ID DATETIME, Comments MEMO";
-
 const std::vector<std::string> kRecords = {
     "INSERT INTO StockTable VALUES ('R1_A_1', 'R1', 'A', '1', 'K12', '2003-05-17 00:00:00', "
     "'first')",
@@ -37,7 +34,7 @@ class Save : public EditingTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        openStock(kColumns, kRecords);
+        openStock(kSevenColumns, kRecords);
     }
 
     // Fills the edit row as the user would have typed it.
@@ -223,7 +220,7 @@ TEST_F(Save, ARefusedMoveCanBeCorrectedAndSavedAgain) {
 // A save refused before its statement leaves the key alone as well.
 TEST_F(Save, ARecordGoneMeanwhileKeepsItsKeyInTheEditRow) {
     loadListed("R1_B_2");
-    runSql(path, "DELETE FROM StockTable WHERE Index_ID='R1_B_2'");
+    sqliteExec(path, "DELETE FROM StockTable WHERE Index_ID='R1_B_2'");
     appState.editTable->setCell(0, 3, "5");
     updateItem();
     ASSERT_EQ(messages.size(), 1u);
@@ -256,7 +253,7 @@ TEST_F(Save, UnderscoresCanMakeTwoPlacesShareAKey) {
 
 TEST_F(Save, AnUpdateOfARecordRemovedMeanwhileIsNotASuccess) {
     loadListed("R1_B_2");
-    runSql(path, "DELETE FROM StockTable WHERE Index_ID='R1_B_2'");
+    sqliteExec(path, "DELETE FROM StockTable WHERE Index_ID='R1_B_2'");
     const std::vector<Row> removed = stockRows(path);
     const Texts listed = listedKeys();
     appState.editTable->setCell(0, 4, "changed");
@@ -287,14 +284,14 @@ TEST_F(Save, AFailedDateRefreshLeavesTheRecordWrittenAndNothingRefreshed) {
     // StockTable becomes a view whose Dates_ID cannot be computed for a
     // record commented "poison" (abs of the smallest integer overflows): the
     // occupancy query and the INSERT work, the earliest-date query then fails.
-    runSql(path, "ALTER TABLE StockTable RENAME TO Base;"
-                 "CREATE VIEW StockTable AS SELECT Index_ID, Rack, Box, Position, Strain, "
-                 "CASE WHEN Comments = 'poison' THEN abs(-9223372036854775807 - 1) "
-                 "ELSE Dates_ID END "
-                 "AS Dates_ID, Comments FROM Base;"
-                 "CREATE TRIGGER StockInsert INSTEAD OF INSERT ON StockTable BEGIN "
-                 "INSERT INTO Base VALUES (NEW.Index_ID, NEW.Rack, NEW.Box, NEW.Position, "
-                 "NEW.Strain, NEW.Dates_ID, NEW.Comments); END");
+    sqliteExec(path, "ALTER TABLE StockTable RENAME TO Base;"
+                     "CREATE VIEW StockTable AS SELECT Index_ID, Rack, Box, Position, Strain, "
+                     "CASE WHEN Comments = 'poison' THEN abs(-9223372036854775807 - 1) "
+                     "ELSE Dates_ID END "
+                     "AS Dates_ID, Comments FROM Base;"
+                     "CREATE TRIGGER StockInsert INSTEAD OF INSERT ON StockTable BEGIN "
+                     "INSERT INTO Base VALUES (NEW.Index_ID, NEW.Rack, NEW.Box, NEW.Position, "
+                     "NEW.Strain, NEW.Dates_ID, NEW.Comments); END");
     appState.startDateInput->value("2004-01-01");
     const Texts listed = listedKeys();
     newItem();
@@ -311,7 +308,7 @@ TEST_F(Save, AFailedDateRefreshLeavesTheRecordWrittenAndNothingRefreshed) {
 }
 
 TEST_F(Save, AChangedColumnCountIsRefusedNamingBothCounts) {
-    runSql(path, "ALTER TABLE StockTable ADD COLUMN Extra TEXT");
+    sqliteExec(path, "ALTER TABLE StockTable ADD COLUMN Extra TEXT");
     const std::vector<Row> widened = stockRows(path);
     newItem();
     setEditRow({"", "R8", "B8", "P8", "x", "", ""});

@@ -37,15 +37,7 @@ const std::vector<std::string> kStatements = {
     "INSERT INTO StockTable VALUES ('R3_C_5', 'R3', 'c', '5', 'k12', NULL, 'no date')",
 };
 
-// The names in a folder, sorted; empty when it has none.
-Texts folderEntries(const std::string& path) {
-    Texts names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(path, error))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testsupport::folderEntries;
 
 class ServerProgram : public ProgramTest {
 protected:
@@ -145,7 +137,7 @@ TEST_F(ServerProgram, OpeningShowsTheAddressWithoutItsPasswordFillsEveryWidgetAn
 
     // No backup: nothing in the working folder, nothing beside the server's
     // socket.
-    EXPECT_EQ(folder.fileNames(""), Texts{});
+    EXPECT_EQ(folder.entries(), Texts{});
     EXPECT_EQ(folderEntries(pgtest::server().folder), serverFolderBefore);
     EXPECT_EQ(takeStderr(), "");
 }
@@ -162,7 +154,7 @@ TEST_F(ServerProgram, AFailedLoginShowsNoPassword) {
         EXPECT_EQ(message.find(wrong), std::string::npos) << message;
     EXPECT_EQ(traceText().find(wrong), std::string::npos);
     EXPECT_EQ(takeStderr().find(wrong), std::string::npos);
-    EXPECT_EQ(folder.fileNames(""), Texts{});
+    EXPECT_EQ(folder.entries(), Texts{});
     EXPECT_EQ(liveHandles(), 0);
 }
 
@@ -193,7 +185,7 @@ TEST_F(ServerProgram, APlaceTakenInAnotherCaseIsOccupiedAndAFreeOneIsSaved) {
                              "\"StockTable\" WHERE \"Index_ID\" = 'r4_d_7'"),
               (pgtest::Rows{{"W3110", "2010-03-04 00:00:00", "new"}}));
     EXPECT_STREQ(appState.endDateInput->value(), "2010-03-04");
-    EXPECT_EQ(folder.fileNames(""), Texts{});
+    EXPECT_EQ(folder.entries(), Texts{});
     EXPECT_EQ(liveHandles(), 0);
 }
 

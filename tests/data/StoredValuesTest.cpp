@@ -19,9 +19,6 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-const char* const kColumns = "Index_ID TEXT(255) PRIMARY KEY NOT NULL, Rack TEXT, Box TEXT, "
-                             "Position TEXT, Strain TEXT, Dates_ID DATETIME, Comments MEMO";
-
 // A comment as a lab writes it: longer than any fetch buffer of 256 bytes.
 std::string labComment(size_t length) {
     const std::string sentence = "Frozen stock, checked by colony PCR; ask x@lab.org first. ";
@@ -39,14 +36,15 @@ class StoredValues : public EditingTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        openStock(kColumns, {"INSERT INTO StockTable VALUES ('R1_A_1', 'R1', 'A', '1', 'K12', "
-                             "'2003-05-17 14:30:00', '" +
-                                 kComment + "')",
-                             "INSERT INTO StockTable VALUES ('R1_A_2', 'R1', 'A', '2', 'BL21', "
-                             "'2009-01-01 00:00:00', '" +
-                                 kMemo + "')",
-                             "INSERT INTO StockTable VALUES ('R2_B_3', 'R2', 'B', '3', 'MG1655', "
-                             "'2007-07-07 23:59:59', NULL)"});
+        openStock(kSevenColumns,
+                  {"INSERT INTO StockTable VALUES ('R1_A_1', 'R1', 'A', '1', 'K12', "
+                   "'2003-05-17 14:30:00', '" +
+                       kComment + "')",
+                   "INSERT INTO StockTable VALUES ('R1_A_2', 'R1', 'A', '2', 'BL21', "
+                   "'2009-01-01 00:00:00', '" +
+                       kMemo + "')",
+                   "INSERT INTO StockTable VALUES ('R2_B_3', 'R2', 'B', '3', 'MG1655', "
+                   "'2007-07-07 23:59:59', NULL)"});
     }
 
     Row stored(const std::string& key) const {
@@ -124,8 +122,8 @@ TEST_F(StoredValues, OnlyAnUnchangedDateKeepsItsTime) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " typed '" + c.typed + "'");
-        runSql(path, "UPDATE StockTable SET Dates_ID='" + kStoredDates.at(c.key) +
-                         "' WHERE Index_ID='" + c.key + "'");
+        sqliteExec(path, "UPDATE StockTable SET Dates_ID='" + kStoredDates.at(c.key) +
+                             "' WHERE Index_ID='" + c.key + "'");
         checkState();
         loadListed(c.key);
         if (!c.typed.empty())

@@ -233,7 +233,7 @@ protected:
             server = std::make_unique<StockDatabase>(Backend::Server, rows);
             db = server->location();
         } else {
-            createStockDatabase(db, rows,
+            createStandardDatabase(db, rows,
                                 GetParam() == Where::ToolMade ? Layout::Tool : Layout::Released);
         }
         ASSERT_TRUE(SQL_SUCCEEDED(connection.open(db)));

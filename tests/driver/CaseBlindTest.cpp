@@ -27,7 +27,7 @@ protected:
                                                      GetParam() == Where::PlainServer);
             db = server->location();
         } else {
-            createStockDatabase(db, rows,
+            createStandardDatabase(db, rows,
                                 GetParam() == Where::ToolMade ? Layout::Tool : Layout::Released);
         }
         ASSERT_TRUE(SQL_SUCCEEDED(connection.open(db)));
@@ -181,7 +181,7 @@ protected:
 // only in case; the released layout's BINARY key cannot (until the tool gives
 // it a case-blind index), but the occupancy query still finds the place.
 TEST_F(CaseBlindFile, TheToolsKeyRefusesACaseVariant) {
-    createStockDatabase(db, {stockRow("R1", "B2", "P3", "2008-12-21 00:00:00")}, Layout::Tool);
+    createStandardDatabase(db, {stockRow("R1", "B2", "P3", "2008-12-21 00:00:00")}, Layout::Tool);
     ASSERT_TRUE(SQL_SUCCEEDED(connection.open(db)));
     Outcome second = run(connection, "INSERT INTO StockTable (Index_ID, Rack, Box, Position) "
                                      "VALUES ('r1_b2_p3', 'r1', 'b2', 'p3')");
@@ -195,7 +195,7 @@ TEST_F(CaseBlindFile, TheToolsKeyRefusesACaseVariant) {
 }
 
 TEST_F(CaseBlindFile, TheReleasedKeyTakesACaseVariant) {
-    createStockDatabase(db, {stockRow("R1", "B2", "P3", "2008-12-21 00:00:00")}, Layout::Released);
+    createStandardDatabase(db, {stockRow("R1", "B2", "P3", "2008-12-21 00:00:00")}, Layout::Released);
     ASSERT_TRUE(SQL_SUCCEEDED(connection.open(db)));
     ASSERT_TRUE(run(connection, "INSERT INTO StockTable (Index_ID) VALUES ('r1_b2_p3')").ok());
     EXPECT_EQ(run(connection, "SELECT * FROM StockTable WHERE Index_ID='R1_B2_P3'").rows.size(),
@@ -230,7 +230,7 @@ TEST_F(CaseBlindFile, TheProgramsStatementsUseCaseBlindIndexes) {
     for (int i = 0; i < 50; ++i)
         rows.push_back(stockRow("R" + std::to_string(i % 5), "B" + std::to_string(i % 7),
                                 std::to_string(i), "2008-01-01 00:00:00", i % 2 ? "k12" : "K12"));
-    createStockDatabase(db, rows, Layout::Tool);
+    createStandardDatabase(db, rows, Layout::Tool);
     for (const char* column : {"Rack", "Box", "Position", "Strain", "Plasmid", "Subunit",
                                "Mutation", "Antibiotic", "Dates_ID"})
         sqliteExec(db,
@@ -274,7 +274,7 @@ TEST_F(CaseBlindFile, TheProgramsStatementsUseCaseBlindIndexes) {
 // column's collation (here the released BINARY one) it keeps the table scan:
 // the listing's range mostly spans the whole table.
 TEST_F(CaseBlindFile, TheDateRangeKeepsTheTableScanWithAnIndexOfEitherCollation) {
-    createStockDatabase(db, {stockRow("1", "A", "1", "2008-12-21 00:00:00")}, Layout::Released);
+    createStandardDatabase(db, {stockRow("1", "A", "1", "2008-12-21 00:00:00")}, Layout::Released);
     sqliteExec(db, "CREATE INDEX ix_dates ON StockTable (Dates_ID); CREATE INDEX ix_dates_nocase "
                    "ON StockTable (Dates_ID COLLATE NOCASE)");
     ASSERT_TRUE(SQL_SUCCEEDED(connection.open(db)));
@@ -294,7 +294,7 @@ TEST_F(CaseBlindFile, TheDateRangeKeepsTheTableScanWithAnIndexOfEitherCollation)
 // A file the driver wrote opens, reads and writes in the plain sqlite3 shell,
 // whose own NOCASE agrees with the driver's on ASCII texts.
 TEST_F(CaseBlindFile, ThePlainShellReadsAndWritesTheFile) {
-    createStockDatabase(db, {stockRow("R1", "B2", "P3", "2008-12-21 00:00:00")}, Layout::Tool);
+    createStandardDatabase(db, {stockRow("R1", "B2", "P3", "2008-12-21 00:00:00")}, Layout::Tool);
     ASSERT_TRUE(SQL_SUCCEEDED(connection.open(db)));
     ASSERT_TRUE(run(connection, "INSERT INTO StockTable (Index_ID, Rack, Box, Position, Dates_ID) "
                                 "VALUES ('A_b_C', 'A', 'b', 'C', #2009-01-02#)")

@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Driver, ProgramCatalog, ::testing::ValuesIn(allBackends
 class Catalog : public ::testing::Test {
 protected:
     void SetUp() override {
-        createStockDatabase(db, {stockRow("1", "A", "1", "2003-05-17 00:00:00")});
+        createStandardDatabase(db, {stockRow("1", "A", "1", "2003-05-17 00:00:00")});
         sqliteExec(db, "CREATE TABLE Other (Id INTEGER, Notes MEMO); "
                        "CREATE VIEW Racks AS SELECT DISTINCT Rack FROM StockTable");
         ASSERT_EQ(connection.open(db), SQL_SUCCESS);

@@ -32,8 +32,8 @@ std::string capture(const std::string& command, int& status) {
 class Clients : public ::testing::Test {
 protected:
     void SetUp() override {
-        createStockDatabase(db, {stockRow("1", "A", "1", "2003-05-17 00:00:00"),
-                                 stockRow("3", "B", "2", "2008-12-21 00:00:00", "model")});
+        createStandardDatabase(db, {stockRow("1", "A", "1", "2003-05-17 00:00:00"),
+                                    stockRow("3", "B", "2", "2008-12-21 00:00:00", "model")});
         // A user data source for isql, which connects by name.
         std::ofstream(odbcIni) << "[stock]\nDriver = Microsoft Access Driver (*.mdb)\nDBQ = " << db
                                << "\n";

@@ -89,7 +89,7 @@ bool waitForFile(const std::string& file, pid_t writer) {
 TEST(Concurrency, TwoProcessesInsertingIntoOneFileLoseNothing) {
     TempFolder folder;
     const std::string db = folder.file("stock.mdb");
-    createStockDatabase(db, {});
+    createStandardDatabase(db, {});
     pid_t first = spawnWriter({"insert", db, "P", "150"});
     pid_t second = spawnWriter({"insert", db, "Q", "150"});
     ASSERT_GT(first, 0);
@@ -104,7 +104,7 @@ TEST(Concurrency, AWriterWaitsForAnotherProcessLock) {
     TempFolder folder;
     const std::string db = folder.file("stock.mdb");
     const std::string ready = folder.file("ready");
-    createStockDatabase(db, {stockRow("1", "A", "1", "2003-05-17 00:00:00")});
+    createStandardDatabase(db, {stockRow("1", "A", "1", "2003-05-17 00:00:00")});
     pid_t holder = spawnWriter({"hold", db, ready, "1500"});
     ASSERT_GT(holder, 0);
     if (!waitForFile(ready, holder)) {

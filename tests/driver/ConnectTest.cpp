@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Connect, OpensAnExistingDatabaseReadWrite) {
     TempFolder folder;
     const std::string db = folder.file("stock.mdb");
-    createStockDatabase(db, {stockRow("1", "A", "1", "2003-05-17 00:00:00")});
+    createStandardDatabase(db, {stockRow("1", "A", "1", "2003-05-17 00:00:00")});
     Connection connection;
     ASSERT_EQ(connection.open(db), SQL_SUCCESS) << connection.diagnostics().at(0).message;
     Outcome outcome = run(connection, "DELETE FROM StockTable");
@@ -110,7 +110,7 @@ TEST(Connect, OpensAnExistingDatabaseReadWrite) {
 TEST(Connect, TurnsAWriteAheadLogDatabaseIntoARollbackJournal) {
     TempFolder folder;
     const std::string db = folder.file("stock.mdb");
-    createStockDatabase(db, {stockRow("1", "A", "1", "2003-05-17 00:00:00")});
+    createStandardDatabase(db, {stockRow("1", "A", "1", "2003-05-17 00:00:00")});
     sqliteExec(db, "PRAGMA journal_mode=WAL");
     ASSERT_EQ(sqliteQuery(db, "PRAGMA journal_mode"), (Rows{{"wal"}}));
     {
@@ -125,7 +125,7 @@ TEST(Connect, TurnsAWriteAheadLogDatabaseIntoARollbackJournal) {
 TEST(Connect, AcceptsTheDriverNameWithoutBracesAndReturnsTheConnectionString) {
     TempFolder folder;
     const std::string db = folder.file("stock.mdb");
-    createStockDatabase(db, {});
+    createStandardDatabase(db, {});
     Connection connection;
     std::string text = "DRIVER=Microsoft Access Driver (*.mdb);DBQ=" + db;
     SQLCHAR out[1024];

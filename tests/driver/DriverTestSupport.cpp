@@ -1,179 +1,17 @@
 // Helpers for the driver's tests.
 #include "DriverTestSupport.h"
 
-#include "NoCaseCollation.h"
 #include "PgServer.h"
 
-#include <fcntl.h>
-#include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 namespace drivertest {
-
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "mdblite-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-const std::vector<std::string>& stockColumns() {
-    static const std::vector<std::string> columns = {
-        "Index_ID", "Rack",     "Box",        "Position", "Strain",  "Plasmid",
-        "Subunit",  "Mutation", "Antibiotic", "Dates_ID", "Comments"};
-    return columns;
-}
-
-Row stockRow(const std::string& rack, const std::string& box, const std::string& position,
-             const Cell& date, const std::string& strain, const Cell& comments) {
-    return {rack + "_" + box + "_" + position,
-            rack,
-            box,
-            position,
-            strain,
-            "pUC19",
-            "alpha",
-            "delta" + position,
-            "Amp",
-            date,
-            comments};
-}
-
-namespace {
-
-struct Database {
-    explicit Database(const std::string& path, int flags) {
-        if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK)
-            throw std::runtime_error("cannot open " + path + ": " + sqlite3_errmsg(db));
-        // Case-blind keys and indexes in the order the driver keeps them.
-        mdblite::text::registerNoCaseCollation(db);
-    }
-    ~Database() { sqlite3_close(db); }
-    sqlite3* db = nullptr;
-};
-
-void check(sqlite3* db, int rc, const std::string& what) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(what + ": " + sqlite3_errmsg(db));
-}
-
-} // namespace
-
-void createStockDatabase(const std::string& path, const Rows& rows, Layout layout) {
-    if (layout == Layout::Tool) {
-        // The tool's own file, without the one dummy item it starts with.
-        if (runProgram({RACKBOOK_DB_BINARY, "create", path}) != 0)
-            throw std::runtime_error("rackbook-db create " + path + " failed");
-    }
-    Database database(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    sqlite3* db = database.db;
-    const char* schema = layout == Layout::Tool
-                             ? "DELETE FROM StockTable"
-                             : "PRAGMA journal_mode=DELETE;"
-                               "CREATE TABLE StockTable (Index_ID TEXT(255) PRIMARY KEY NOT NULL, "
-                               "Rack TEXT, Box TEXT, Position TEXT, Strain TEXT, Plasmid TEXT, "
-                               "Subunit TEXT, Mutation TEXT, Antibiotic TEXT, Dates_ID DATETIME, "
-                               "Comments TEXT)";
-    check(db, sqlite3_exec(db, schema, nullptr, nullptr, nullptr), "create table");
-    sqlite3_stmt* insert = nullptr;
-    check(db,
-          sqlite3_prepare_v2(db, "INSERT INTO StockTable VALUES (?,?,?,?,?,?,?,?,?,?,?)", -1,
-                             &insert, nullptr),
-          "prepare insert");
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (const Row& row : rows) {
-        sqlite3_reset(insert);
-        for (size_t i = 0; i < row.size(); ++i) {
-            if (row[i])
-                sqlite3_bind_text(insert, static_cast<int>(i + 1), row[i]->c_str(), -1,
-                                  SQLITE_TRANSIENT);
-            else
-                sqlite3_bind_null(insert, static_cast<int>(i + 1));
-        }
-        check(db, sqlite3_step(insert), "insert");
-    }
-    sqlite3_finalize(insert);
-    check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "commit");
-}
-
-void sqliteExec(const std::string& path, const std::string& sql) {
-    Database database(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    check(database.db, sqlite3_exec(database.db, sql.c_str(), nullptr, nullptr, nullptr), sql);
-}
-
-Rows sqliteQuery(const std::string& path, const std::string& sql) {
-    Database database(path, SQLITE_OPEN_READONLY);
-    sqlite3_stmt* statement = nullptr;
-    check(database.db, sqlite3_prepare_v2(database.db, sql.c_str(), -1, &statement, nullptr), sql);
-    Rows rows;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        Row row;
-        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-            const unsigned char* text = sqlite3_column_text(statement, i);
-            row.push_back(text ? Cell(reinterpret_cast<const char*>(text)) : std::nullopt);
-        }
-        rows.push_back(row);
-    }
-    sqlite3_finalize(statement);
-    return rows;
-}
 
 std::vector<std::string> queryPlan(const std::string& path, const std::string& sql) {
     std::vector<std::string> lines;
     for (const Row& row : sqliteQuery(path, "EXPLAIN QUERY PLAN " + sql))
         lines.push_back(row.at(3).value_or(""));
     return lines;
-}
-
-int runProgram(const std::vector<std::string>& argv, std::string* out) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return -1;
-    pid_t child = fork();
-    if (child < 0) {
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        return -1;
-    }
-    if (child == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        int quiet = open("/dev/null", O_WRONLY);
-        if (quiet >= 0)
-            dup2(quiet, STDERR_FILENO);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    close(pipeEnds[1]);
-    std::string text;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<size_t>(got));
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (out)
-        *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 const char* backendName(Backend backend) {
@@ -206,7 +44,7 @@ StockDatabase::StockDatabase(Backend backend, const Rows& rows, bool plainServer
     if (backend == Backend::File) {
         folder_ = std::make_unique<TempFolder>();
         location_ = folder_->file("stock.mdb");
-        createStockDatabase(location_, rows, Layout::Tool);
+        createStandardDatabase(location_, rows, Layout::Tool);
         return;
     }
     server_ = std::make_unique<pgtest::TestDatabase>();
@@ -252,11 +90,6 @@ Rows StockDatabase::query(const std::string& sql) const {
     if (server_)
         return server_->query(sql);
     return sqliteQuery(location_, sql);
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
 }
 
 std::vector<DiagRecord> diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {

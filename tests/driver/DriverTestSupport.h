@@ -1,9 +1,11 @@
-// Helpers for the driver's tests: temporary folders, stock databases in the
-// layout the database tool writes (SQLite files made with the SQLite C API,
-// PostgreSQL databases on the tests' private server made with libpq), and
-// small owning wrappers around ODBC handles that go through the real driver
-// manager.
+// Helpers for the driver's tests: stock databases on either backend (SQLite
+// files made with the shared test support, PostgreSQL databases on the
+// tests' private server made with libpq), and small owning wrappers around
+// ODBC handles that go through the real driver manager.
 #pragma once
+
+#include "StockDatabase.h"
+#include "TempFolder.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -20,55 +22,22 @@ class TestDatabase;
 
 namespace drivertest {
 
-using Cell = std::optional<std::string>; // nullopt is NULL
-using Row = std::vector<Cell>;
-using Rows = std::vector<Row>;
+using Cell = testsupport::Cell; // nullopt is NULL
+using Row = testsupport::CellRow;
+using Rows = testsupport::CellRows;
 
-// A fresh folder under the system's temporary folder, removed with its content.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-// The columns of StockTable as the database tool makes it.
-const std::vector<std::string>& stockColumns();
-
-// A StockTable row: key from the place, the given date text ('YYYY-MM-DD
-// HH:MM:SS') and values derived from `n`.
-Row stockRow(const std::string& rack, const std::string& box, const std::string& position,
-             const Cell& date, const std::string& strain = "DH5alpha",
-             const Cell& comments = std::nullopt);
-
-// How StockTable was made.
-enum class Layout {
-    Released, // as the released tool made it: texts compare case-sensitively (BINARY)
-    Tool,     // as `rackbook-db create` makes it now: texts and dates COLLATE NOCASE
-};
-
-// Creates `path` holding StockTable with `rows`, using the SQLite C API (with
-// the driver's NOCASE collation); Layout::Tool runs the database tool first.
-void createStockDatabase(const std::string& path, const Rows& rows,
-                         Layout layout = Layout::Released);
-
-// Runs SQL straight on the file (setup and checks that bypass the driver).
-void sqliteExec(const std::string& path, const std::string& sql);
-Rows sqliteQuery(const std::string& path, const std::string& sql);
+using testsupport::createStandardDatabase;
+using testsupport::Layout;
+using testsupport::runProgram;
+using testsupport::sqliteExec;
+using testsupport::sqliteQuery;
+using testsupport::stockColumns;
+using testsupport::stockRow;
+using testsupport::TempFolder;
+using testsupport::writeFile;
 
 // The lines of EXPLAIN QUERY PLAN for SQLite SQL `sql` on the file at `path`.
 std::vector<std::string> queryPlan(const std::string& path, const std::string& sql);
-
-// Runs a program with its arguments; returns its exit status (-1 when it
-// could not be run), its standard output in `out` when given.
-int runProgram(const std::vector<std::string>& argv, std::string* out = nullptr);
 
 // Where a database lives: the two backends of the driver.
 enum class Backend { File, Server };
@@ -79,9 +48,9 @@ inline void PrintTo(Backend backend, std::ostream* out) {
 }
 
 // A stock database on one backend, holding StockTable with the given rows in
-// the table the database tool makes (run to make it); removed with the object. Checks that bypass
-// the driver run on it with exec and query, in SQL that both engines read (names in "double
-// quotes").
+// the table the database tool makes (run to make it); removed with the
+// object.  Checks that bypass the driver run on it with exec and query, in
+// SQL that both engines read (names in "double quotes").
 class StockDatabase {
 public:
     // `plainServerTable`: on a server, the table as a lab would make it by
@@ -107,9 +76,6 @@ private:
     std::unique_ptr<pgtest::TestDatabase> server_;
     std::string location_;
 };
-
-// Writes `bytes` into a new file.
-void writeFile(const std::string& path, const std::string& bytes);
 
 struct DiagRecord {
     std::string state;

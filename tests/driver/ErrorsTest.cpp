@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Driver, Refusals,
 TEST(Diagnostics, EndWithNoDataAfterTheLastRecord) {
     TempFolder folder;
     const std::string db = folder.file("stock.mdb");
-    createStockDatabase(db, {});
+    createStandardDatabase(db, {});
     Connection connection;
     ASSERT_TRUE(SQL_SUCCEEDED(connection.open(db)));
     Statement statement(connection);

@@ -13,7 +13,7 @@ namespace {
 class ExactNumbers : public ::testing::Test {
 protected:
     void SetUp() override {
-        createStockDatabase(db, {}, Layout::Tool);
+        createStandardDatabase(db, {}, Layout::Tool);
         ASSERT_TRUE(SQL_SUCCEEDED(connection.open(db)));
         Outcome created = run(connection, "CREATE TABLE Prices (Item TEXT(20) PRIMARY KEY, "
                                           "Price CURRENCY, Amount DECIMAL(10,2), Cost MONEY)");

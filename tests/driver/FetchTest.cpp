@@ -14,7 +14,7 @@ namespace {
 class Fetching : public ::testing::Test {
 protected:
     void SetUp() override {
-        createStockDatabase(
+        createStandardDatabase(
             db, {stockRow("1", "A", "1", "2008-12-21 14:30:05", "DH5alpha", std::string(300, 'c')),
                  stockRow("2", "A", "1", std::nullopt)});
         ASSERT_EQ(connection.open(db), SQL_SUCCESS);

@@ -318,7 +318,7 @@ TEST_P(DamagedFiles, GiveClearErrorsAndAreNeverWritten) {
     for (int n = 1; n <= 120; ++n)
         rows.push_back(stockRow("1", "A", std::to_string(n), "2003-05-17 00:00:00", "DH5alpha",
                                 std::string(40, static_cast<char>('a' + n % 26))));
-    createStockDatabase(db, rows, Layout::Tool);
+    createStandardDatabase(db, rows, Layout::Tool);
     sqliteExec(db, "PRAGMA page_size=" + std::to_string(kPageSize) + "; VACUUM;");
     damageFile(db, damage.damage);
     const std::string before = bytesOf(db);

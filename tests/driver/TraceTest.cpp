@@ -24,7 +24,7 @@ std::vector<std::string> readLines(const std::string& path) {
 class Trace : public ::testing::Test {
 protected:
     void SetUp() override {
-        createStockDatabase(db, {stockRow("1", "A", "1", "2003-05-17 00:00:00")});
+        createStandardDatabase(db, {stockRow("1", "A", "1", "2003-05-17 00:00:00")});
         setenv("MDBLITE_TRACE", trace.c_str(), 1);
     }
     void TearDown() override { unsetenv("MDBLITE_TRACE"); }

@@ -31,7 +31,7 @@ TEST_F(CommandLine, TheDatabaseOpensAtStartUp) {
         15))
         << "nothing was listed";
     EXPECT_EQ(program.outputLines(), std::vector<std::string>{database});
-    EXPECT_EQ(readWholeFile(folder + "/backup/stock.mdb"), readWholeFile(database));
+    EXPECT_EQ(readFile(folder + "/backup/stock.mdb"), readFile(database));
     EXPECT_GE(waitForShownRows(main, "opened", kRowsThatFit, true), kRowsThatFit);
 
     // As if typed into "Path:": Re-open opens the same database again.

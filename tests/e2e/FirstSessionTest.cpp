@@ -37,7 +37,7 @@ protected:
             database = makeDemo("stock.mdb", 60, 7);
             typed = database;
             shown = database;
-            original = readWholeFile(database);
+            original = readFile(database);
         } else {
             // The tool makes the table as the administrator; the program
             // logs in as a user with a password.
@@ -56,7 +56,7 @@ protected:
     // at all for a server.
     void expectBackup() {
         if (GetParam() == Where::File) {
-            EXPECT_EQ(readWholeFile(folder + "/backup/stock.mdb"), original)
+            EXPECT_EQ(readFile(folder + "/backup/stock.mdb"), original)
                 << "the backup is not a copy of the database";
             return;
         }
@@ -337,7 +337,7 @@ TEST_P(FirstSession, OpenBrowseEditAddDeleteAndLeave) {
     EXPECT_EQ(program.standardError(), "");
     expectBackup();
     if (GetParam() == Where::Server) {
-        EXPECT_EQ(readWholeFile(folder + "/trace.log").find(pgtest::kPasswordRolePassword),
+        EXPECT_EQ(readFile(folder + "/trace.log").find(pgtest::kPasswordRolePassword),
                   std::string::npos);
     }
 }

@@ -64,7 +64,7 @@ int ProgramRun::waitForExit(double seconds) {
 }
 
 std::string ProgramRun::standardOutput() const {
-    return readWholeFile(folder_ + "/stdout.txt");
+    return readFile(folder_ + "/stdout.txt");
 }
 
 std::vector<std::string> ProgramRun::outputLines() const {
@@ -72,12 +72,12 @@ std::vector<std::string> ProgramRun::outputLines() const {
 }
 
 std::string ProgramRun::standardError() const {
-    return readWholeFile(folder_ + "/stderr.txt");
+    return readFile(folder_ + "/stderr.txt");
 }
 
 std::vector<std::string> ProgramRun::statements() const {
     std::vector<std::string> out;
-    for (const std::string& line : splitLines(readWholeFile(folder_ + "/trace.log"))) {
+    for (const std::string& line : splitLines(readFile(folder_ + "/trace.log"))) {
         if (line.rfind("exec ", 0) == 0)
             out.push_back(line.substr(5));
     }
@@ -87,20 +87,13 @@ std::vector<std::string> ProgramRun::statements() const {
 bool ProgramRun::idle() const {
     int allocated = 0;
     int freed = 0;
-    for (const std::string& line : splitLines(readWholeFile(folder_ + "/trace.log"))) {
+    for (const std::string& line : splitLines(readFile(folder_ + "/trace.log"))) {
         if (line.rfind("alloc env ", 0) == 0)
             ++allocated;
         else if (line.rfind("free env ", 0) == 0)
             ++freed;
     }
     return allocated == freed;
-}
-
-std::string readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::vector<std::string> splitLines(const std::string& text) {

@@ -4,6 +4,8 @@
 // follow what the program did while it runs.
 #pragma once
 
+#include "TempFolder.h"
+
 #include <sys/types.h>
 
 #include <string>
@@ -42,8 +44,7 @@ private:
     int status_ = -1;
 };
 
-// The whole content of a file, "" when it cannot be read.
-std::string readWholeFile(const std::string& path);
+using testsupport::readFile; // the whole content of a file, "" when it cannot be read
 
 // The lines of a text, without their line ends; a last line without a line
 // end counts too.

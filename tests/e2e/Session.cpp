@@ -1,6 +1,8 @@
 // The end-to-end tests' shared places, readers and fixture: see Session.h.
 #include "Session.h"
 
+#include "Display.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,28 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Holds one connection to the X server for the whole run: the virtual
+// One connection to the X server held for the whole run: the virtual
 // server would reset itself whenever its last client left.
-class DisplayEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        for (int attempt = 0; attempt < 100 && display == nullptr; ++attempt) {
-            display = XOpenDisplay(nullptr);
-            if (display == nullptr)
-                usleep(100 * 1000);
-        }
-        ASSERT_NE(display, nullptr) << "no X display (run under xvfb-run)";
-    }
-    void TearDown() override {
-        if (display != nullptr)
-            XCloseDisplay(display);
-    }
-
-private:
-    Display* display = nullptr;
-};
-
-const auto* const displayEnvironment = ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+const bool displayHeld = testsupport::holdDisplayForTheRun();
 
 constexpr int kTableLeft = 10;
 constexpr int kEditRowMiddle = 598 + 15 + 9;
@@ -173,15 +156,6 @@ std::string passwordUri(const pgtest::TestDatabase& database, const std::string&
            database.name() + "?host=" + server.folder + "&port=" + std::to_string(server.port);
 }
 
-std::vector<std::string> folderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::vector<std::string> progressLines() {
     std::vector<std::string> lines;
     for (int i = 1; i <= 9; ++i)
@@ -194,9 +168,8 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& lines)
 }
 
 void SessionTest::SetUp() {
-    char pattern[] = "/tmp/rackbook-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
+    temporary = std::make_unique<testsupport::TempFolder>();
+    folder = temporary->path();
     // The program finds its icon in ./images, as when started from its own
     // folder.
     fs::create_directories(folder + "/images");
@@ -219,8 +192,7 @@ void SessionTest::TearDown() {
                       ignored);
     }
     desktop::parkPointer();
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
+    temporary.reset();
 }
 
 std::string SessionTest::makeDemo(const std::string& name, int records, int seed) {

@@ -8,8 +8,11 @@
 #include "Desktop.h"
 #include "PgServer.h"
 #include "ProgramRun.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <chrono>
 #include <map>
@@ -70,8 +73,7 @@ std::string insertStatement(const Table& table, const std::vector<std::string>& 
 // logs in with `password` in it (the program is shown it with "***").
 std::string passwordUri(const pgtest::TestDatabase& database, const std::string& password);
 
-// Names in a folder, sorted.
-std::vector<std::string> folderEntries(const std::string& folder);
+using testsupport::folderEntries; // names in a folder, sorted
 
 // "update 01" ... "update 09".
 std::vector<std::string> progressLines();
@@ -107,8 +109,9 @@ protected:
 
     void clickAt(const std::string& window, Spot spot);
 
-    std::string folder;
-    std::string shots; // the screenshot folder of this test
+    std::unique_ptr<testsupport::TempFolder> temporary; // the test's folder, removed afterwards
+    std::string folder;                                 // its path
+    std::string shots;                                  // the screenshot folder of this test
     int shotCount = 0;
     const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };

@@ -4,7 +4,7 @@
 // the earlier backup must be whole, under its own name.
 #include "file/Backup.h"
 
-#include "support/TempFolder.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +25,9 @@
 
 namespace {
 
-std::string contentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using testsupport::readFile;
+using testsupport::TempFolder;
+using testsupport::writeFile;
 
 // Bytes that differ from one position to the next, as a database's do.
 std::string databaseBytes(size_t size, unsigned seed) {
@@ -49,7 +42,7 @@ std::string databaseBytes(size_t size, unsigned seed) {
 // The size of the copy in progress: the one file of the backup folder
 // whose name starts with "<name>." (the temporary name), or -1.
 long temporarySize(const TempFolder& folder, const std::string& name) {
-    for (const std::string& entry : folder.fileNames("backup")) {
+    for (const std::string& entry : folder.entries("backup")) {
         if (entry.rfind(name + ".", 0) == 0) {
             struct stat status {};
             if (stat((folder.path() + "/backup/" + entry).c_str(), &status) == 0)
@@ -61,7 +54,7 @@ long temporarySize(const TempFolder& folder, const std::string& name) {
 
 std::vector<std::string> datedCopies(const TempFolder& folder) {
     std::vector<std::string> dated;
-    for (const std::string& entry : folder.fileNames("backup")) {
+    for (const std::string& entry : folder.entries("backup")) {
         if (isDatedBackupOf(entry, "stock.mdb", nullptr))
             dated.push_back(entry);
     }
@@ -91,7 +84,7 @@ protected:
         backup = folder.path() + "/backup/stock.mdb";
         writeFile(database, good);
         ASSERT_EQ(makeBackup(database), "");
-        ASSERT_EQ(contentOf(backup), good);
+        ASSERT_EQ(readFile(backup), good);
     }
 
     TempFolder folder;
@@ -125,7 +118,7 @@ TEST_F(BackupFaults, AKillInTheMiddleOfTheCopyLeavesTheEarlierBackupWhole) {
     EXPECT_TRUE(WIFSIGNALED(status));
     close(pipe);
 
-    EXPECT_TRUE(contentOf(backup) == good) << "the earlier backup is not whole";
+    EXPECT_TRUE(readFile(backup) == good) << "the earlier backup is not whole";
     EXPECT_EQ(datedCopies(folder), std::vector<std::string>{});
 
     // The next open that gets its copy done keeps the earlier backup under
@@ -133,10 +126,10 @@ TEST_F(BackupFaults, AKillInTheMiddleOfTheCopyLeavesTheEarlierBackupWhole) {
     ASSERT_EQ(std::remove(database.c_str()), 0);
     writeFile(database, next);
     ASSERT_EQ(makeBackup(database), "");
-    EXPECT_TRUE(contentOf(backup) == next);
+    EXPECT_TRUE(readFile(backup) == next);
     const std::vector<std::string> dated = datedCopies(folder);
     ASSERT_EQ(dated.size(), 1u);
-    EXPECT_TRUE(contentOf(folder.path() + "/backup/" + dated[0]) == good);
+    EXPECT_TRUE(readFile(folder.path() + "/backup/" + dated[0]) == good);
 }
 
 // No room for the next copy (a file size limit below the database's size):
@@ -149,8 +142,8 @@ TEST_F(BackupFaults, NoRoomForTheNextCopyLeavesTheEarlierBackupWhole) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1) << "the copy should have failed";
-    EXPECT_TRUE(contentOf(backup) == good) << "the earlier backup is not whole";
-    EXPECT_EQ(folder.fileNames("backup"), std::vector<std::string>{"stock.mdb"});
+    EXPECT_TRUE(readFile(backup) == good) << "the earlier backup is not whole";
+    EXPECT_EQ(folder.entries("backup"), std::vector<std::string>{"stock.mdb"});
 }
 
 } // namespace

@@ -54,7 +54,7 @@ TEST(TwoProcesses, SavingListingAndDeletingOnOneFileLoseNothing) {
     const int operations = asked ? std::atoi(asked) : 400;
     TempFolder folder;
     const std::string db = folder.file("stock.mdb");
-    createStockDatabase(db, {stockRow("1", "A", "1", "2003-05-17 00:00:00")});
+    createStandardDatabase(db, {stockRow("1", "A", "1", "2003-05-17 00:00:00")});
 
     ChildProcess first(FAULTS_WORKER, {"mix", db, "P", std::to_string(operations), "11"});
     ChildProcess second(FAULTS_WORKER, {"mix", db, "Q", std::to_string(operations), "29"});

@@ -101,8 +101,8 @@ class UnwritableFiles : public ::testing::TestWithParam<UnwritableCase> {};
 TEST_P(UnwritableFiles, EveryWriteFailsAndTheFileStaysAsItWas) {
     TempFolder folder;
     const std::string db = folder.file("stock.mdb");
-    createStockDatabase(db, kTwoRecords);
-    const std::string before = readBytes(db);
+    createStandardDatabase(db, kTwoRecords);
+    const std::string before = readFile(db);
 
     Connection opened; // the connection of an operation that began before the fault
     ASSERT_EQ(opened.open(db), SQL_SUCCESS);
@@ -120,7 +120,7 @@ TEST_P(UnwritableFiles, EveryWriteFailsAndTheFileStaysAsItWas) {
             EXPECT_FALSE(onNew.message().empty()) << sql;
         }
         opened.close();
-        EXPECT_EQ(readBytes(db), before);
+        EXPECT_EQ(readFile(db), before);
     }
     // A failed write may leave its journal; the next operation's connection
     // rolls it back, and the file is sound.
@@ -154,7 +154,7 @@ TEST_P(DiskFull, AWriteWithoutRoomFailsAndLeavesASoundFile) {
     const DiskFullCase& c = GetParam();
     TempFolder folder;
     const std::string db = folder.file("stock.mdb");
-    createStockDatabase(db, kTwoRecords);
+    createStandardDatabase(db, kTwoRecords);
     long size = static_cast<long>(fs::file_size(db));
     long limit = c.roomAfterFile < 0 ? 600 : size + c.roomAfterFile;
 
@@ -232,7 +232,7 @@ Seen inspect(const std::string& db) {
 TEST(KilledWriter, TheFileAlwaysOpensWithTheOldOrTheNewRecordWhole) {
     TempFolder folder;
     const std::string db = folder.file("stock.mdb");
-    createStockDatabase(db, {});
+    createStandardDatabase(db, {});
     sqliteExec(db, "INSERT INTO StockTable (Index_ID, Strain, Comments) VALUES ('L_1_1', '0', '" +
                        faulttest::commentFor(0, faulttest::kLongComment) + "')");
     sqliteExec(db, "INSERT INTO StockTable (Index_ID, Rack, Box, Position, Strain, Dates_ID, "
@@ -306,7 +306,7 @@ void swapFile(const std::string& db, Swap swap, const std::string& aside) {
         fs::create_directory(db);
         break;
     case Swap::OtherDatabase:
-        createStockDatabase(db, {stockRow("7", "C", "1", "2010-01-01 00:00:00")});
+        createStandardDatabase(db, {stockRow("7", "C", "1", "2010-01-01 00:00:00")});
         break;
     }
 }
@@ -318,11 +318,11 @@ TEST_P(ReplacedFiles, TheNextOperationFindsOutAndTheOldFileIsUntouched) {
     TempFolder folder;
     const std::string db = folder.file("stock.mdb");
     const std::string aside = folder.file("moved-away.mdb");
-    createStockDatabase(db, kTwoRecords);
+    createStandardDatabase(db, kTwoRecords);
     ASSERT_TRUE(runOnce(db, "SELECT * FROM StockTable").ok());
 
     swapFile(db, c.swap, aside);
-    const std::string asideBytes = readBytes(aside);
+    const std::string asideBytes = readFile(aside);
     for (const std::string& sql : kWrites) {
         Outcome outcome = runOnce(db, sql);
         if (*c.reason) {
@@ -335,7 +335,7 @@ TEST_P(ReplacedFiles, TheNextOperationFindsOutAndTheOldFileIsUntouched) {
         }
     }
     EXPECT_EQ(c.swap != Swap::Removed, fs::exists(db)) << "the driver made a file";
-    EXPECT_EQ(readBytes(aside), asideBytes);
+    EXPECT_EQ(readFile(aside), asideBytes);
     EXPECT_EQ(allRecords(aside), kTwoRecords);
     if (c.swap == Swap::OtherDatabase) {
         EXPECT_EQ(firstColumn(allRecords(db)), (std::vector<std::string>{"2_B_3", "7_C_1"}));
@@ -357,12 +357,12 @@ TEST(ReplacedFiles, AWriteOnAConnectionWhoseFileWasMovedFails) {
     for (bool replace : {false, true}) {
         TempFolder folder;
         const std::string db = folder.file("stock.mdb");
-        createStockDatabase(db, kTwoRecords);
+        createStandardDatabase(db, kTwoRecords);
         Connection opened;
         ASSERT_EQ(opened.open(db), SQL_SUCCESS);
         ASSERT_TRUE(run(opened, "SELECT * FROM StockTable").ok());
         swapFile(db, replace ? Swap::OtherDatabase : Swap::Removed, folder.file("aside.mdb"));
-        const std::string nowThere = replace ? readBytes(db) : "";
+        const std::string nowThere = replace ? readFile(db) : "";
         for (const std::string& sql : kWrites) {
             Outcome outcome = run(opened, sql);
             EXPECT_FALSE(outcome.ok()) << (replace ? "replaced: " : "removed: ") << sql;
@@ -371,7 +371,7 @@ TEST(ReplacedFiles, AWriteOnAConnectionWhoseFileWasMovedFails) {
         opened.close();
         EXPECT_EQ(allRecords(folder.file("aside.mdb")), kTwoRecords);
         if (replace) {
-            EXPECT_EQ(readBytes(db), nowThere);
+            EXPECT_EQ(readFile(db), nowThere);
         }
     }
 }

@@ -9,13 +9,6 @@
 #include <fstream>
 #include <sstream>
 
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 bool setImmutable(const std::string& path, bool on) {
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
     if (fd < 0)

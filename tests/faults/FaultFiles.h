@@ -1,11 +1,13 @@
-// File helpers of the fault tests: reading a file whole to compare it
-// before and after, and the immutable flag that stops writes even for root.
+// File helpers of the fault tests: a file read whole (from the shared test
+// support) to compare it before and after, and the immutable flag that stops
+// writes even for root.
 #pragma once
+
+#include "TempFolder.h"
 
 #include <string>
 
-// The bytes of the file at `path`; the empty text when it cannot be read.
-std::string readBytes(const std::string& path);
+using testsupport::readFile; // the bytes of a file; the empty text when it cannot be read
 
 // Sets or clears the file system's immutable flag on `path` (a file or a
 // folder); false when the file system or the user cannot.

@@ -58,9 +58,6 @@ const std::vector<Hostile> kHostile = {
     {"invalid UTF-8", "\xff\xfe\xc3("},
 };
 
-const char* const kColumns = "Index_ID TEXT(255) PRIMARY KEY NOT NULL, Rack TEXT, Box TEXT, "
-                             "Position TEXT, Strain TEXT, Dates_ID DATETIME, Comments TEXT";
-
 // The text as the driver's trace writes it.
 std::string traced(const std::string& text) {
     std::string out;
@@ -131,7 +128,7 @@ protected:
     // Comments, keyed "h<i>", plus one plain record.
     void SetUp() override {
         ProgramTest::SetUp();
-        path = makeDatabase("stock.mdb", kColumns);
+        path = makeDatabase("stock.mdb", kSevenColumnsTextComments);
         std::vector<Texts> records = {
             {"P_1_1", "P", "1", "1", "plain", "2005-05-05 00:00:00", "plain"}};
         for (size_t i = 0; i < kHostile.size(); ++i)
@@ -179,7 +176,7 @@ protected:
 
 TEST_F(HostileInput, TheSearchTakesEveryTextAsText) {
     chooseSearchColumn("Strain");
-    const std::string before = readBytes(path);
+    const std::string before = readFile(path);
     for (const Hostile& h : kHostile) {
         SCOPED_TRACE(h.name);
         messages.clear();
@@ -198,11 +195,11 @@ TEST_F(HostileInput, TheSearchTakesEveryTextAsText) {
                       listed.end());
         }
     }
-    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(readFile(path), before);
 }
 
 TEST_F(HostileInput, TheDateFieldsListOrRefuseButRunNothingElse) {
-    const std::string before = readBytes(path);
+    const std::string before = readFile(path);
     for (const Hostile& h : kHostile) {
         for (bool start : {true, false}) {
             SCOPED_TRACE(std::string(h.name) + (start ? " as start date" : " as end date"));
@@ -225,11 +222,11 @@ TEST_F(HostileInput, TheDateFieldsListOrRefuseButRunNothingElse) {
             EXPECT_EQ(listedKeys(), Texts{});
         }
     }
-    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(readFile(path), before);
 }
 
 TEST_F(HostileInput, EachSelectorValueIsOneItemAndListsItsOwnRecords) {
-    const std::string before = readBytes(path);
+    const std::string before = readFile(path);
     for (size_t i = 0; i < kHostile.size(); ++i) {
         const Hostile& h = kHostile[i];
         SCOPED_TRACE(h.name);
@@ -249,7 +246,7 @@ TEST_F(HostileInput, EachSelectorValueIsOneItemAndListsItsOwnRecords) {
         EXPECT_EQ(listedKeys(), Texts{keyOf(i)});
     }
     appState.selectors[0]->value(0);
-    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(readFile(path), before);
 }
 
 // The save of a new record with the hostile text in a description cell and
@@ -265,7 +262,7 @@ TEST_F(HostileInput, TheEditRowSavesEveryTextWholeOrRefusesIt) {
             for (size_t c = 0; c < row.size(); ++c)
                 appState.editTable->setCell(0, static_cast<int>(c), row[c]);
             const std::string key = "S_" + row[2] + "_" + row[3];
-            const std::string before = readBytes(path);
+            const std::string before = readFile(path);
             messages.clear();
             markTrace();
             updateItem();
@@ -273,13 +270,13 @@ TEST_F(HostileInput, TheEditRowSavesEveryTextWholeOrRefusesIt) {
             if (h.text.find('/') != std::string::npos) {
                 EXPECT_EQ(messages, Texts{kSlashMessage});
                 EXPECT_EQ(ran, Texts{});
-                EXPECT_EQ(readBytes(path), before);
+                EXPECT_EQ(readFile(path), before);
                 continue;
             }
             if (h.text.find('\'') != std::string::npos) {
                 EXPECT_EQ(messages, Texts{kApostropheMessage});
                 EXPECT_EQ(ran, Texts{});
-                EXPECT_EQ(readBytes(path), before);
+                EXPECT_EQ(readFile(path), before);
                 continue;
             }
             EXPECT_EQ(messages, Texts{});
@@ -293,7 +290,7 @@ TEST_F(HostileInput, TheEditRowSavesEveryTextWholeOrRefusesIt) {
                                      "Strain",   "Dates_ID", "Comments"};
             EXPECT_EQ(storedValue(path, columns[cell], key), h.text);
             EXPECT_EQ(storedValue(path, "Dates_ID", key), "2008-12-21 00:00:00");
-            runSql(path, "DELETE FROM StockTable WHERE Rack='S'");
+            sqliteExec(path, "DELETE FROM StockTable WHERE Rack='S'");
         }
     }
 }
@@ -308,7 +305,7 @@ TEST_F(HostileInput, ADateCellThatPassesTheCheckButIsNoDateWritesNothing) {
         Texts row = {"", "D", "1", "1", "strain", date, "note"};
         for (size_t c = 0; c < row.size(); ++c)
             appState.editTable->setCell(0, static_cast<int>(c), row[c]);
-        const std::string before = readBytes(path);
+        const std::string before = readFile(path);
         messages.clear();
         markTrace();
         updateItem();
@@ -316,7 +313,7 @@ TEST_F(HostileInput, ADateCellThatPassesTheCheckButIsNoDateWritesNothing) {
         Texts ran = executedStatements();
         ASSERT_EQ(ran.size(), 2u);
         EXPECT_EQ(ran[1].rfind("INSERT INTO StockTable (", 0), 0u);
-        EXPECT_EQ(readBytes(path), before);
+        EXPECT_EQ(readFile(path), before);
     }
 }
 

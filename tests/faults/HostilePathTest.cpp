@@ -18,8 +18,6 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-const char* const kColumns = "Index_ID TEXT(255) PRIMARY KEY NOT NULL, Rack TEXT, Box TEXT, "
-                             "Position TEXT, Strain TEXT, Dates_ID DATETIME, Comments TEXT";
 const std::vector<std::string> kRecords = {
     "INSERT INTO StockTable VALUES ('R1_A_1', 'R1', 'A', '1', 'K12', '2003-05-17 00:00:00', "
     "'first')",
@@ -35,21 +33,21 @@ class HostilePaths : public ProgramTest, public ::testing::WithParamInterface<Ho
 
 TEST_P(HostilePaths, TheFileNamedIsOpenedAndNoOther) {
     const std::string decoy = makeDatabase(
-        "decoy.mdb", kColumns,
+        "decoy.mdb", kSevenColumnsTextComments,
         {"INSERT INTO StockTable VALUES ('D_D_D', 'D', 'D', 'D', 'decoy', '2001-01-01 00:00:00', "
          "'')"});
-    const std::string decoyBytes = readBytes(decoy);
+    const std::string decoyBytes = readFile(decoy);
     std::string tail = GetParam().tail;
     for (std::string::size_type at; (at = tail.find("@DECOY@")) != std::string::npos;)
         tail.replace(at, 7, decoy);
     const std::string path = folder.path() + "/" + tail;
     fs::create_directories(fs::path(path).parent_path());
-    createStockDatabase(path, kColumns, kRecords);
+    createStockDatabase(path, kSevenColumnsTextComments, kRecords);
 
     openDatabase(path);
     EXPECT_EQ(messages, Texts{});
     EXPECT_EQ(listedKeys(), (Texts{"R1_A_1", "R1_B_2"}));
-    EXPECT_EQ(readBytes(decoy), decoyBytes);
+    EXPECT_EQ(readFile(decoy), decoyBytes);
     EXPECT_TRUE(fs::exists(fs::path(path).parent_path() / "backup" / fs::path(path).filename()));
 }
 

@@ -30,8 +30,6 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-const char* const kColumns = "Index_ID TEXT(255) PRIMARY KEY NOT NULL, Rack TEXT, Box TEXT, "
-                             "Position TEXT, Strain TEXT, Dates_ID DATETIME, Comments TEXT";
 const std::vector<std::string> kRecords = {
     "INSERT INTO StockTable VALUES ('R1_A_1', 'R1', 'A', '1', 'K12', '2003-05-17 00:00:00', "
     "'first')",
@@ -46,7 +44,7 @@ class FileFaults : public ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        path = makeDatabase("stock.mdb", kColumns, kRecords);
+        path = makeDatabase("stock.mdb", kSevenColumnsTextComments, kRecords);
         openDatabase(path);
         ASSERT_EQ(messages, Texts{});
         ASSERT_EQ(listedKeys(), (Texts{"R1_A_1", "R1_B_2"}));
@@ -62,7 +60,7 @@ protected:
     // A changed record and a new one, saved; then a delete. Each must fail
     // with `expected` and leave the file's bytes as they were.
     void everyWriteFails(const std::string& expected) {
-        const std::string before = readBytes(path);
+        const std::string before = readFile(path);
         loadListed("R1_A_1");
         appState.editTable->setCell(0, 4, "changed");
         messages.clear();
@@ -82,7 +80,7 @@ protected:
         messages.clear();
         deleteItem();
         EXPECT_EQ(messages, Texts{expected}) << "delete";
-        EXPECT_EQ(readBytes(path), before);
+        EXPECT_EQ(readFile(path), before);
     }
 
     void everythingAsItWas() {
@@ -115,17 +113,17 @@ TEST_F(FileFaults, ASaveOnAFileThatCannotBeWrittenFailsAndWritesNothing) {
 TEST_F(FileFaults, ASaveAfterTheFileWasRemovedSaysSoAndMakesNoFile) {
     const std::string aside = folder.path() + "/aside.mdb";
     fs::rename(path, aside);
-    const std::string asideBytes = readBytes(aside);
+    const std::string asideBytes = readFile(aside);
     everyWriteFails(kSaveConnectFailed);
     EXPECT_FALSE(fs::exists(path));
-    EXPECT_EQ(readBytes(aside), asideBytes);
+    EXPECT_EQ(readFile(aside), asideBytes);
 }
 
 TEST_F(FileFaults, ASaveAfterTheFileWasReplacedWritesOnlyIntoTheNewFile) {
     const std::string aside = folder.path() + "/aside.mdb";
     fs::rename(path, aside);
-    const std::string asideBytes = readBytes(aside);
-    createStockDatabase(path, kColumns,
+    const std::string asideBytes = readFile(aside);
+    createStockDatabase(path, kSevenColumnsTextComments,
                         {"INSERT INTO StockTable VALUES ('N1_A_1', 'N1', 'A', '1', 'other', "
                          "'2011-01-01 00:00:00', 'x')"});
     // The record loaded from the old file is not in the new one.
@@ -136,7 +134,7 @@ TEST_F(FileFaults, ASaveAfterTheFileWasReplacedWritesOnlyIntoTheNewFile) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("no longer exists"), std::string::npos) << messages[0];
     EXPECT_EQ(stockRows(path).size(), 1u);
-    EXPECT_EQ(readBytes(aside), asideBytes);
+    EXPECT_EQ(readFile(aside), asideBytes);
 }
 
 // The backup copy cannot be made: the loading goes on, one line on standard
@@ -160,7 +158,7 @@ std::vector<std::string> entries(const std::string& folder) {
 }
 
 TEST_P(BackupFaults, LoadingGoesOnWithOneLineOnStandardError) {
-    const std::string path = makeDatabase("stock.mdb", kColumns, kRecords);
+    const std::string path = makeDatabase("stock.mdb", kSevenColumnsTextComments, kRecords);
     const std::string backup = folder.path() + "/backup";
     rlimit oldLimit{};
     switch (GetParam().fault) {

@@ -1,6 +1,7 @@
 // Texts that look like numbers go into a database made by rackbook-db and
 // come out unchanged, in every kind of text column, and the CSV round trip
 // keeps them byte for byte.
+#include "TempFolder.h"
 #include "commands/Commands.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Folder {
-    fs::path path;
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "rackbook-faults-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~Folder() { fs::remove_all(path); }
-};
+using testsupport::TempFolder;
 
 int tool(const std::vector<std::string>& args, std::string* out = nullptr) {
     std::ostringstream o, e;
@@ -58,8 +52,8 @@ const std::vector<std::string> kNumberLikeTexts = {
     "007", "1e5", "3.0e+5", "1.50", "-0", "0x10", "9223372036854775808", "12", "+4", ".5"};
 
 TEST(ToolTexts, NumberLikeTextsStayTextsInEveryTextColumn) {
-    Folder folder;
-    fs::path db = folder.path / "stock.mdb";
+    TempFolder folder;
+    fs::path db = folder.file("stock.mdb");
     ASSERT_EQ(tool({"create", db.string(), "--columns",
                     "Index_ID,Rack,Box,Position,Name:VARCHAR(40),Dates_ID,Notes:MEMO,"
                     "Long:LONGTEXT"}),
@@ -70,7 +64,7 @@ TEST(ToolTexts, NumberLikeTextsStayTextsInEveryTextColumn) {
         csv +=
             "k" + std::to_string(i) + ",R," + t + ",P," + t + ",2008-12-21," + t + "," + t + "\r\n";
     }
-    fs::path input = folder.path / "in.csv";
+    fs::path input = folder.file("in.csv");
     std::ofstream(input, std::ios::binary) << csv;
     ASSERT_EQ(tool({"import-csv", db.string(), input.string()}), 0);
 

@@ -11,9 +11,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <thread>
 
-using namespace rackbook::test;
+using namespace testsupport;
 
 namespace {
 

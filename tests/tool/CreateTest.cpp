@@ -9,6 +9,7 @@
 #include <ctime>
 
 using namespace rackbook::test;
+using namespace testsupport;
 
 namespace {
 

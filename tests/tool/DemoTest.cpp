@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace rackbook::test;
+using namespace testsupport;
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 using namespace rackbook::test;
+using namespace testsupport;
 
 namespace {
 

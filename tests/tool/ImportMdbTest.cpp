@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 using namespace rackbook::test;
+using namespace testsupport;
 
 namespace {
 

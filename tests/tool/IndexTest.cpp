@@ -11,8 +11,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace rackbook::test;
+using namespace testsupport;
 
 namespace {
 

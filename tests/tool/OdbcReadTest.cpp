@@ -15,6 +15,7 @@
 #include <algorithm>
 
 using namespace rackbook::test;
+using namespace testsupport;
 
 namespace {
 

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 using namespace rackbook::test;
+using namespace testsupport;
 
 namespace {
 

@@ -96,6 +96,7 @@ ToolError refusedRecord(const std::string& csvPath, const std::vector<CsvRecord>
 void writeCsv(Store& store, const std::vector<Column>& columns, std::ostream& out,
               std::size_t& records) {
     std::vector<std::optional<std::string>> header;
+    header.reserve(columns.size());
     for (const auto& column : columns)
         header.push_back(column.name);
     out << formatCsvRecord(header);

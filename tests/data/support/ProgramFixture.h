@@ -5,13 +5,27 @@
 // statements run and the handles still allocated.
 #pragma once
 
-#include "support/StockDatabase.h"
-#include "support/TempFolder.h"
+#include "StockDatabase.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+// The shared test support, as the data path tests name it.
+using testsupport::createStockDatabase;
+using testsupport::kNull;
+using testsupport::kSevenColumns;
+using testsupport::kSevenColumnsTextComments;
+using testsupport::kStandardColumns;
+using testsupport::queryRows;
+using testsupport::readFile;
+using testsupport::sqliteExec;
+using testsupport::stockRows;
+using testsupport::TempFolder;
+using testsupport::writeFile;
+using Row = testsupport::TextRow; // NULL as kNull
 
 class ProgramTest : public ::testing::Test {
 protected:

@@ -1,6 +1,9 @@
 // Starts the real program under the X server of the test run and looks at
 // its windows from outside, through X: title, size, position hints, icon,
 // the about window's place, screenshots, and the two ways the program ends.
+#include "Display.h"
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/types.h>
@@ -9,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -37,29 +41,9 @@ int numberAfter(const std::string& text, const std::string& label) {
     return std::atoi(text.c_str() + at + label.size());
 }
 
-// Holds one connection to the X server for the whole run: the virtual
-// server resets itself whenever its last client leaves and refuses new
-// clients while it does, which would fail the program's start or a tool.
-class DisplayEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        for (int attempt = 0; attempt < 100 && !display; ++attempt) {
-            display = XOpenDisplay(nullptr);
-            if (!display)
-                usleep(100 * 1000);
-        }
-        ASSERT_NE(display, nullptr) << "no X display";
-    }
-    void TearDown() override {
-        if (display)
-            XCloseDisplay(display);
-    }
-
-private:
-    Display* display = nullptr;
-};
-
-const auto* const displayEnvironment = ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+// One connection to the X server held for the whole run, so that the
+// virtual server does not reset between the program's starts.
+const bool displayHeld = testsupport::holdDisplayForTheRun();
 
 // Parks the pointer in the screen's far corner, outside every window, so
 // that no window is entered by accident while it maps.
@@ -142,6 +126,7 @@ std::string title(const std::string& id) {
 }
 
 void screenshot(const std::string& id, const std::string& name) {
+    std::filesystem::create_directories(SCREENSHOT_DIR);
     const std::string path = std::string(SCREENSHOT_DIR) + "/" + name;
     EXPECT_EQ(std::system(("import -window " + id + " " + path).c_str()), 0);
     EXPECT_EQ(access(path.c_str(), R_OK), 0) << path;
@@ -184,10 +169,9 @@ TEST(Program, StartsShowsHelpAndExitsWithZero) {
 }
 
 TEST(Program, CommandLineOptionsWinAndClosingEndsWithZero) {
-    char folder[] = "/tmp/rackbook-program-XXXXXX"; // no images folder here
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    const testsupport::TempFolder folder; // no images folder here
     {
-        Program program(folder, {"-title", "Other title", "-geometry", "800x600+50+60"});
+        Program program(folder.path(), {"-title", "Other title", "-geometry", "800x600+50+60"});
         const std::string main = program.window("^Other title$");
         ASSERT_FALSE(main.empty());
         const Geometry g = geometry(main);
@@ -197,7 +181,6 @@ TEST(Program, CommandLineOptionsWinAndClosingEndsWithZero) {
         EXPECT_EQ(std::system((std::string(WM_DELETE_BINARY) + " " + main).c_str()), 0);
         EXPECT_EQ(program.exitStatus(), 0);
     }
-    rmdir(folder);
 }
 
 } // namespace
