@@ -1,10 +1,10 @@
 // The Access functions as SQLite functions; see AccessFunctions.h.
 #include "AccessFunctions.h"
 
-#include "AccessDate.h"
 #include "AccessValues.h"
 #include "Decimal.h"
 #include "Limits.h"
+#include "StoredDateTime.h"
 #include "UnicodeCase.h"
 
 #include <algorithm>
@@ -845,7 +845,7 @@ DateTime addMonths(const DateTime& dt, std::int64_t months, const char* function
     DateTime out = dt;
     out.year = static_cast<int>(index / 12);
     out.month = static_cast<int>(index % 12) + 1;
-    out.day = std::min(dt.day, daysInMonth(out.year, out.month));
+    out.day = std::min(dt.day, rackbook::storage::daysInMonth(out.year, out.month));
     return out;
 }
 

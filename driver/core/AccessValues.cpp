@@ -3,6 +3,7 @@
 
 #include "AccessDate.h"
 #include "Decimal.h"
+#include "StoredDateTime.h"
 
 #include <cctype>
 #include <cmath>
@@ -632,27 +633,15 @@ std::string namedNumberFormat(double v, std::string_view name, bool& known) {
 } // namespace
 
 long long daysFromCivil(int year, int month, int day) {
-    // Howard Hinnant's days_from_civil.
-    long long y = year - (month <= 2 ? 1 : 0);
-    long long era = (y >= 0 ? y : y - 399) / 400;
-    long long yoe = y - era * 400;
-    long long doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
+    return rackbook::storage::daysFromCivil(year, month, day);
 }
 
-DateTime civilFromDays(long long z) {
-    z += 719468;
-    long long era = (z >= 0 ? z : z - 146096) / 146097;
-    long long doe = z - era * 146097;
-    long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    long long y = yoe + era * 400;
-    long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    long long mp = (5 * doy + 2) / 153;
+DateTime civilFromDays(long long days) {
+    rackbook::storage::CalendarDay day = rackbook::storage::civilFromDays(days);
     DateTime dt;
-    dt.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    dt.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    dt.year = static_cast<int>(y + (dt.month <= 2 ? 1 : 0));
+    dt.year = day.year;
+    dt.month = day.month;
+    dt.day = day.day;
     return dt;
 }
 
@@ -683,39 +672,22 @@ std::optional<DateTime> fromSerial(double serial) {
 }
 
 std::string storedText(const DateTime& dt) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", dt.year, dt.month, dt.day,
-                  dt.hour, dt.minute, dt.second);
-    return text;
+    return rackbook::storage::storedDateTimeText(
+        {dt.year, dt.month, dt.day, dt.hour, dt.minute, dt.second});
 }
 
 bool validDate(const DateTime& dt) {
     return dt.year >= 100 && dt.year <= 9999 && dt.month >= 1 && dt.month <= 12 && dt.day >= 1 &&
-           dt.day <= daysInMonth(dt.year, dt.month) && dt.hour >= 0 && dt.hour <= 23 &&
-           dt.minute >= 0 && dt.minute <= 59 && dt.second >= 0 && dt.second <= 59;
+           dt.day <= rackbook::storage::daysInMonth(dt.year, dt.month) && dt.hour >= 0 &&
+           dt.hour <= 23 && dt.minute >= 0 && dt.minute <= 59 && dt.second >= 0 && dt.second <= 59;
 }
 
 std::optional<DateTime> readStored(std::string_view text) {
-    static const char pattern[] = "0000-00-00 00:00:00";
-    if (text.size() != sizeof pattern - 1)
+    auto stored = rackbook::storage::readStoredDateTime(text);
+    if (!stored)
         return std::nullopt;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bool digit = text[i] >= '0' && text[i] <= '9';
-        if (pattern[i] == '0' ? !digit : text[i] != pattern[i])
-            return std::nullopt;
-    }
-    auto number = [&](std::size_t at, std::size_t n) {
-        int v = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            v = v * 10 + (text[at + i] - '0');
-        return v;
-    };
-    DateTime dt{number(0, 4),  number(5, 2),  number(8, 2),
-                number(11, 2), number(14, 2), number(17, 2)};
-    if (dt.year < 1 || dt.month < 1 || dt.month > 12 || dt.day < 1 ||
-        dt.day > daysInMonth(dt.year, dt.month) || dt.hour > 23 || dt.minute > 59 || dt.second > 59)
-        return std::nullopt;
-    return dt;
+    return DateTime{stored->year, stored->month,  stored->day,
+                    stored->hour, stored->minute, stored->second};
 }
 
 std::optional<DateTime> readDateText(std::string_view text) {

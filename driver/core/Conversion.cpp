@@ -3,6 +3,7 @@
 
 #include "Decimal.h"
 #include "Diagnostics.h"
+#include "StoredDateTime.h"
 
 #include <cctype>
 #include <cerrno>
@@ -315,15 +316,6 @@ int twoDigits(std::string_view text, size_t at) {
     return (text[at] - '0') * 10 + (text[at + 1] - '0');
 }
 
-bool isLeapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int daysInMonth(int year, int month) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
-}
-
 } // namespace
 
 bool parseTimestamp(std::string_view text, SQL_TIMESTAMP_STRUCT& out) {
@@ -336,7 +328,8 @@ bool parseTimestamp(std::string_view text, SQL_TIMESTAMP_STRUCT& out) {
     int year = c1 * 100 + c2;
     int month = twoDigits(text, 5);
     int day = twoDigits(text, 8);
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
+    if (year < 1 || month < 1 || month > 12 || day < 1 ||
+        day > rackbook::storage::daysInMonth(year, month))
         return false;
     int hour = 0, minute = 0, second = 0;
     SQLUINTEGER fraction = 0;

@@ -1,6 +1,7 @@
 // Opening a database file with the checks and settings of every connection.
 #include "DatabaseFile.h"
 
+#include "AccessFile.h"
 #include "AccessFunctions.h"
 #include "NoCaseCollation.h"
 #include "SqliteHardening.h"
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <string_view>
 
 namespace mdblite {
 
@@ -37,14 +39,6 @@ long readHeader(const std::string& path, char* buffer, long size) {
     return static_cast<long>(in.gcount());
 }
 
-// Jet (Access 97-2003) and ACE (Access 2007+) files name their engine at byte 4.
-bool isAccessHeader(const char* header, long length) {
-    if (length < 19)
-        return false;
-    return std::memcmp(header + 4, "Standard Jet DB", 15) == 0 ||
-           std::memcmp(header + 4, "Standard ACE DB", 15) == 0;
-}
-
 // Checks the file before SQLite sees it; an empty string when it may be opened.
 std::string checkFile(const std::string& path) {
     if (path.empty())
@@ -64,7 +58,8 @@ std::string checkFile(const std::string& path) {
     if (length < 0)
         return "Cannot open the database " + quoted(path) + ": the file cannot be read (" +
                std::strerror(errno) + ")";
-    if (isAccessHeader(header, length))
+    if (rackbook::storage::isAccessHeader(
+            std::string_view(header, static_cast<std::size_t>(length))))
         return "Cannot open the database " + quoted(path) +
                ": it is a Microsoft Access (Jet) file, which this driver does not read; "
                "convert it into a database this driver opens with: rackbook-db import-mdb " +
@@ -109,7 +104,7 @@ OpenResult openDatabaseFile(const std::string& path) {
         return failure("Cannot open the database " + quoted(path) + ": " + cause);
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, rackbook::storage::kBusyTimeoutMs);
     // A "name" that names no column is an error, not a text (SQLite's
     // double-quoted string literals would let a misspelt [name] compare as text).
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -130,15 +125,15 @@ OpenResult openDatabaseFile(const std::string& path) {
     if (rc != SQLITE_OK)
         return failure(failedSetup(db, rc, path));
 
-    // Reading the schema proves the file is a sound database; the pragmas set a
-    // rollback journal (a plain copy of an idle file is a backup) and full sync.
-    const char* setup[] = {"SELECT count(*) FROM sqlite_master", "PRAGMA journal_mode=DELETE",
-                           "PRAGMA synchronous=FULL"};
-    for (const char* sql : setup) {
-        rc = execute(db, sql);
-        if (rc != SQLITE_OK)
-            return failure(failedSetup(db, rc, path));
+    // Reading the schema proves the file is a sound database; then the
+    // durability every connection has.
+    rc = execute(db, "SELECT count(*) FROM sqlite_master");
+    for (const char* pragma : rackbook::storage::kDurabilityPragmas) {
+        if (rc == SQLITE_OK)
+            rc = execute(db, pragma);
     }
+    if (rc != SQLITE_OK)
+        return failure(failedSetup(db, rc, path));
     OpenResult result;
     result.db = db;
     return result;

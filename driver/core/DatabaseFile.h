@@ -3,14 +3,13 @@
 // sets the durability and locking behaviour every connection has.
 #pragma once
 
+#include "ConnectionSettings.h"
+
 #include <sqlite3.h>
 
 #include <string>
 
 namespace mdblite {
-
-// Milliseconds a statement waits for another connection's lock before failing.
-constexpr int kBusyTimeoutMs = 10000;
 
 struct OpenResult {
     sqlite3* db = nullptr; // owned by the caller when set
@@ -19,10 +18,11 @@ struct OpenResult {
 
 // Opens `path` read-write. Fails (db null) for an empty path, a missing file, a
 // folder, an unreadable file, a Microsoft Access file and anything that is not an
-// SQLite database. The connection uses a rollback journal (journal_mode DELETE),
-// synchronous FULL and a busy timeout of kBusyTimeoutMs, and is hardened for
-// a file and statements from anyone (SqliteHardening.h) before it reads the
-// file; a damaged file fails here or in the statement that meets the damage.
+// SQLite database. The connection has the settings of every stock database
+// connection (ConnectionSettings.h: a rollback journal, full sync and the
+// busy timeout), and is hardened for a file and statements from anyone
+// (SqliteHardening.h) before it reads the file; a damaged file fails here or
+// in the statement that meets the damage.
 OpenResult openDatabaseFile(const std::string& path);
 
 } // namespace mdblite

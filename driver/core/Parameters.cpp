@@ -4,8 +4,8 @@
 #include "Conversion.h"
 #include "Decimal.h"
 #include "Diagnostics.h"
+#include "StoredDateTime.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -14,10 +14,8 @@ namespace mdblite {
 namespace {
 
 std::string canonicalTimestamp(const SQL_TIMESTAMP_STRUCT& ts) {
-    char text[64]; // room for any field values, though valid ones need 20
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u:%02u", ts.year, ts.month, ts.day,
-                  ts.hour, ts.minute, ts.second);
-    return text;
+    return rackbook::storage::storedDateTimeText(
+        {ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second});
 }
 
 template <typename T> T readAs(const void* value) {

@@ -46,7 +46,7 @@ const std::string kSessionSettings =
     "SET DateStyle = 'ISO, MDY'; SET IntervalStyle = 'postgres'; "
     "SET extra_float_digits = 0; SET standard_conforming_strings = on; "
     "SET lock_timeout = " +
-    std::to_string(kBusyTimeoutMs) + "; ";
+    std::to_string(rackbook::storage::kBusyTimeoutMs) + "; ";
 
 // Tables and views that statements may name (those the search path shows),
 // with what their columns hold: the type (of a domain, its base type), the

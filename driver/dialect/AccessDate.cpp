@@ -1,7 +1,7 @@
 // Reading and checking the dates of #...# literals; see AccessDate.h.
 #include "AccessDate.h"
 
-#include <cstdio>
+#include "StoredDateTime.h"
 
 namespace mdblite {
 namespace {
@@ -72,9 +72,7 @@ private:
     std::size_t pos_ = 0;
 };
 
-struct DateTime {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-};
+using DateTime = rackbook::storage::StoredDateTime;
 
 // YYYY-MM-DD or YYYY/MM/DD (one separator throughout), or M/D/YYYY.
 bool readDate(Reader& in, DateTime& dt) {
@@ -115,21 +113,7 @@ bool readTime(Reader& in, DateTime& dt) {
     return true;
 }
 
-bool existsInCalendar(const DateTime& dt) {
-    return dt.year >= 1 && dt.year <= 9999 && dt.month >= 1 && dt.month <= 12 && dt.day >= 1 &&
-           dt.day <= daysInMonth(dt.year, dt.month) && dt.minute <= 59 && dt.second <= 59;
-}
-
 } // namespace
-
-int daysInMonth(int year, int month) {
-    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12) {
-        return 0;
-    }
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
-}
 
 std::optional<std::string> parseAccessDate(std::string_view text) {
     Reader in(text);
@@ -142,13 +126,10 @@ std::optional<std::string> parseAccessDate(std::string_view text) {
         return std::nullopt;
     }
     in.blanks();
-    if (!in.atEnd() || !existsInCalendar(dt)) {
+    if (!in.atEnd() || !rackbook::storage::isStorable(dt)) {
         return std::nullopt;
     }
-    char out[32];
-    std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d", dt.year, dt.month, dt.day,
-                  dt.hour, dt.minute, dt.second);
-    return std::string(out);
+    return rackbook::storage::storedDateTimeText(dt);
 }
 
 } // namespace mdblite

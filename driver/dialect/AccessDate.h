@@ -8,10 +8,6 @@
 
 namespace mdblite {
 
-// Number of days in `month` (1..12) of `year`, leap years counted the
-// Gregorian way; 0 for a month outside 1..12.
-int daysInMonth(int year, int month);
-
 // Reads the text between the two number signs of a date literal and returns
 // it as 'YYYY-MM-DD HH:MM:SS' (year zero-padded to four digits), or nothing
 // when it is not a date that exists.

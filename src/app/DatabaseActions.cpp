@@ -6,6 +6,7 @@
 #include "app/Dialogs.h"
 #include "db/ColumnDiscovery.h"
 #include "db/Selectors.h"
+#include "db/StockNames.h"
 #include "widgets/MenuText.h"
 #include "widgets/MyTable.h"
 #include "widgets/SingleInput.h"
@@ -93,7 +94,7 @@ void set_selector_labels() {
         return;
     const int last = std::min<int>(kSelectorCount, static_cast<int>(names.size()) - 1);
     for (int c = 1; c <= last; ++c) {
-        if (names[c] != "Dates_ID") {
+        if (names[c] != kDateColumn) {
             appState.selectors[c - 1]->activate();
             appState.selectorCaptions[c - 1]->value(names[c].c_str());
             Fl::check();

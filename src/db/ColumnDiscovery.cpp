@@ -2,6 +2,7 @@
 #include "db/ColumnDiscovery.h"
 
 #include "db/AlertTexts.h"
+#include "db/StockNames.h"
 
 #include <cstring>
 
@@ -23,7 +24,8 @@ DiscoveredColumns readColumnNames(const std::string& path) {
     }
     SQLHSTMT statement = opened.connection->statement();
 
-    SQLCHAR table[] = "StockTable";
+    SQLCHAR table[sizeof kStockTable];
+    std::memcpy(table, kStockTable, sizeof kStockTable);
     if (!succeeded(SQLColumns(statement, nullptr, 0, nullptr, 0, table, SQL_NTS, nullptr, 0))) {
         found.alert = kColumnsFailed;
         return found;

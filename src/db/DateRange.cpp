@@ -7,7 +7,7 @@
 namespace {
 
 // Runs one bound's query; each non-NULL value's date becomes the bound.
-Alert readBound(const DbConnection& connection, const char* statementText,
+Alert readBound(const DbConnection& connection, const std::string& statementText,
                 std::optional<std::string>& bound, const char* failedText,
                 const char* noColumnsText) {
     const QueryEnd end = runQuery(connection, statementText, [&](const ResultColumns& row) {

@@ -2,6 +2,7 @@
 #include "db/ResultColumns.h"
 
 #include "db/DbConnection.h"
+#include "db/StockNames.h"
 
 #include <algorithm>
 #include <cstring>
@@ -169,7 +170,7 @@ std::string_view timeOfDayPart(std::string_view text) {
 
 int dateColumnIndex(const std::vector<std::string>& columnNames) {
     for (size_t i = 0; i < columnNames.size(); ++i) {
-        if (columnNames[i] == "Dates_ID")
+        if (columnNames[i] == kDateColumn)
             return static_cast<int>(i);
     }
     return -1;

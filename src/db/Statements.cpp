@@ -2,9 +2,12 @@
 #include "db/Statements.h"
 
 #include "db/SqlText.h"
+#include "db/StockNames.h"
 
-const char* const kMinDatesStatement = "SELECT MIN(Dates_ID) FROM StockTable";
-const char* const kMaxDatesStatement = "SELECT MAX(Dates_ID) FROM StockTable";
+const std::string kMinDatesStatement =
+    std::string("SELECT MIN(") + kDateColumn + ") FROM " + kStockTable;
+const std::string kMaxDatesStatement =
+    std::string("SELECT MAX(") + kDateColumn + ") FROM " + kStockTable;
 
 namespace {
 
@@ -26,7 +29,7 @@ std::string savedValue(const std::string& value, bool isDate) {
 
 std::string selectDistinctStatement(const std::string& column) {
     const std::string name = sqlName(column);
-    return "SELECT DISTINCT " + name + " FROM StockTable ORDER BY " + name;
+    return "SELECT DISTINCT " + name + " FROM " + kStockTable + " ORDER BY " + name;
 }
 
 std::optional<std::string> listingStatement(const std::vector<FilterTerm>& terms,
@@ -34,27 +37,28 @@ std::optional<std::string> listingStatement(const std::vector<FilterTerm>& terms
                                             const std::string& endDate) {
     if (startDate.find('#') != std::string::npos || endDate.find('#') != std::string::npos)
         return std::nullopt;
-    std::string statement = "SELECT * from StockTable WHERE ";
+    std::string statement = std::string("SELECT * from ") + kStockTable + " WHERE ";
     for (const FilterTerm& term : terms)
         statement += sqlName(term.column) + "=" + quoted(term.value) + " and ";
-    statement +=
-        "Dates_ID between #" + escapeValue(startDate) + "# and #" + escapeValue(endDate) + "#";
+    statement += std::string(kDateColumn) + " between #" + escapeValue(startDate) + "# and #" +
+                 escapeValue(endDate) + "#";
     return statement;
 }
 
 std::string searchStatement(const std::string& column, const std::string& text) {
-    return "SELECT * from StockTable WHERE " + sqlName(column) + " LIKE '%" + escapeValue(text) +
-           "%'";
+    return std::string("SELECT * from ") + kStockTable + " WHERE " + sqlName(column) + " LIKE '%" +
+           escapeValue(text) + "%'";
 }
 
 std::string occupancyStatement(const std::string& keyColumn, const std::string& key) {
-    return "SELECT * FROM StockTable WHERE " + sqlName(keyColumn) + "=" + quoted(key);
+    return std::string("SELECT * FROM ") + kStockTable + " WHERE " + sqlName(keyColumn) + "=" +
+           quoted(key);
 }
 
 std::string updateStatement(const std::vector<std::string>& names,
                             const std::vector<std::string>& values, int datePosition,
                             const std::string& oldKey) {
-    std::string statement = "UPDATE StockTable SET ";
+    std::string statement = std::string("UPDATE ") + kStockTable + " SET ";
     for (size_t j = 0; j < names.size() && j < values.size(); ++j) {
         const bool isDate = static_cast<int>(j) == datePosition;
         if (j > 0)
@@ -78,9 +82,11 @@ std::string insertStatement(const std::vector<std::string>& names,
         columns += sqlName(names[j]);
         written += savedValue(values[j], isDate);
     }
-    return "INSERT INTO StockTable (" + columns + ") VALUES (" + written + ");";
+    return std::string("INSERT INTO ") + kStockTable + " (" + columns + ") VALUES (" + written +
+           ");";
 }
 
 std::string deleteStatement(const std::string& keyColumn, const std::string& key) {
-    return "DELETE FROM StockTable WHERE " + sqlName(keyColumn) + "=" + quoted(key);
+    return std::string("DELETE FROM ") + kStockTable + " WHERE " + sqlName(keyColumn) + "=" +
+           quoted(key);
 }

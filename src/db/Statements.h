@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-extern const char* const kMinDatesStatement; // "SELECT MIN(Dates_ID) FROM StockTable"
-extern const char* const kMaxDatesStatement; // "SELECT MAX(Dates_ID) FROM StockTable"
+extern const std::string kMinDatesStatement; // "SELECT MIN(Dates_ID) FROM StockTable"
+extern const std::string kMaxDatesStatement; // "SELECT MAX(Dates_ID) FROM StockTable"
 
 // "SELECT DISTINCT name FROM StockTable ORDER BY name".
 std::string selectDistinctStatement(const std::string& column);

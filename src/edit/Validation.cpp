@@ -1,6 +1,8 @@
 // The edit row checks of the save.
 #include "edit/Validation.h"
 
+#include "db/StockNames.h"
+
 #include <cstdlib>
 
 namespace {
@@ -37,7 +39,7 @@ RowCheck checkEditRow(const std::vector<std::string>& row,
         return check;
     }
     for (size_t c = 0; c < row.size() && c < columnNames.size(); ++c) {
-        if (columnNames[c] == "Dates_ID")
+        if (columnNames[c] == kDateColumn)
             check.dateColumn = static_cast<int>(c);
     }
     if (check.dateColumn < 0) {

@@ -17,8 +17,8 @@ TEST(SelectDistinct, NamesTheColumnTwice) {
 }
 
 TEST(DateStatements, AreFixed) {
-    EXPECT_STREQ(kMinDatesStatement, "SELECT MIN(Dates_ID) FROM StockTable");
-    EXPECT_STREQ(kMaxDatesStatement, "SELECT MAX(Dates_ID) FROM StockTable");
+    EXPECT_STREQ(kMinDatesStatement.c_str(), "SELECT MIN(Dates_ID) FROM StockTable");
+    EXPECT_STREQ(kMaxDatesStatement.c_str(), "SELECT MAX(Dates_ID) FROM StockTable");
 }
 
 struct ListingCase {

@@ -6,7 +6,6 @@
 
 namespace {
 
-using mdblite::daysInMonth;
 using mdblite::parseAccessDate;
 
 struct DateCase {
@@ -101,21 +100,6 @@ TEST(AccessDate, ReadsOrRefusesEachLiteral) {
         } else {
             EXPECT_FALSE(stored.has_value()) << "read as " << *stored;
         }
-    }
-}
-
-struct MonthCase {
-    int year, month, days;
-};
-
-const MonthCase kMonths[] = {
-    {2008, 1, 31}, {2008, 2, 29}, {2007, 2, 28},  {1900, 2, 28},  {2000, 2, 29}, {2008, 4, 30},
-    {2008, 6, 30}, {2008, 9, 30}, {2008, 11, 30}, {2008, 12, 31}, {2008, 0, 0},  {2008, 13, 0},
-};
-
-TEST(AccessDate, CountsTheDaysOfEachMonth) {
-    for (const MonthCase& c : kMonths) {
-        EXPECT_EQ(daysInMonth(c.year, c.month), c.days) << c.year << "-" << c.month;
     }
 }
 

@@ -1,5 +1,5 @@
-// Date texts and day numbers: calendar checks, the stored text, and the
-// conversion of Access day numbers.
+// Date texts of CSV files and the conversion of Access day numbers (the
+// calendar itself is tested with the storage library).
 #include "schema/DateText.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ TEST_P(DateTextParse, AcceptsCalendarDatesOnly) {
         EXPECT_FALSE(value.has_value()) << GetParam().text;
     } else {
         ASSERT_TRUE(value.has_value()) << GetParam().text;
-        EXPECT_EQ(formatStoredDateTime(*value), GetParam().stored);
+        EXPECT_EQ(storage::storedDateTimeText(*value), GetParam().stored);
     }
 }
 
@@ -45,18 +45,6 @@ TEST(DateTextExport, MidnightShortensToTheDay) {
     EXPECT_EQ(exportDateText("not a date"), "not a date");
 }
 
-TEST(DayNumbers, RoundTripOverTheWholeRange) {
-    for (std::int64_t day = daysFromCivil(1, 1, 1); day <= daysFromCivil(9999, 12, 31);
-         day += 997) {
-        DateTime date = civilFromDays(day);
-        ASSERT_TRUE(isValidDateTime(date)) << day;
-        ASSERT_EQ(daysFromCivil(date.year, date.month, date.day), day);
-    }
-    EXPECT_EQ(daysFromCivil(1970, 1, 1), 0);
-    EXPECT_EQ(daysFromCivil(2000, 3, 1) - daysFromCivil(2000, 2, 28), 2);
-    EXPECT_EQ(daysFromCivil(1900, 3, 1) - daysFromCivil(1900, 2, 28), 1);
-}
-
 struct AccessCase {
     double days;
     std::string stored; // empty: out of range
@@ -70,7 +58,7 @@ TEST_P(AccessDays, ConvertWithTimeFromMidnight) {
         EXPECT_FALSE(value.has_value());
     } else {
         ASSERT_TRUE(value.has_value());
-        EXPECT_EQ(formatStoredDateTime(*value), GetParam().stored);
+        EXPECT_EQ(storage::storedDateTimeText(*value), GetParam().stored);
     }
 }
 

@@ -35,7 +35,8 @@ std::vector<CellValue> dummyItem(const std::vector<Column>& columns) {
     for (std::size_t i = 1; i <= 3; ++i)
         values[i] =
             columns[i].kind == ColumnKind::Text ? CellValue::ofText("1") : CellValue::ofInteger(1);
-    values[findColumn(columns, kDateColumn)] = CellValue::ofText(formatStoredDateTime(today()));
+    values[findColumn(columns, kDateColumn)] =
+        CellValue::ofText(storage::storedDateTimeText(today()));
     if (columns[4].kind == ColumnKind::Text || columns[4].kind == ColumnKind::Memo)
         values[4] = CellValue::ofText("dummy item");
     return values;

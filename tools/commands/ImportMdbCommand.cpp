@@ -61,7 +61,7 @@ CellValue cellOf(const AccessValue& value, const ColumnPlan& column, std::uint64
             throw ToolError(rowName(row) + ", column " + column.source.name +
                             ": the Date/Time value " + number + " lies outside years 1 to 9999");
         }
-        return CellValue::ofText(formatStoredDateTime(*date));
+        return CellValue::ofText(storage::storedDateTimeText(*date));
     }
     case AccessValue::Kind::Unsupported:
         break;

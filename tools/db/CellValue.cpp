@@ -74,7 +74,7 @@ std::optional<CellValue> cellFromText(ColumnKind kind, const std::string& text,
         return readYesNo(text, error);
     case ColumnKind::DateTime:
         if (auto date = parseDateText(text))
-            return CellValue::ofText(formatStoredDateTime(*date));
+            return CellValue::ofText(storage::storedDateTimeText(*date));
         error =
             "\"" + text + "\" is not a date (YYYY-MM-DD or YYYY-MM-DD HH:MM:SS, on the calendar)";
         return std::nullopt;

@@ -1,6 +1,8 @@
 // SQLite handle wrappers; see Sqlite.h.
 #include "db/Sqlite.h"
 
+#include "AccessFile.h"
+#include "ConnectionSettings.h"
 #include "NoCaseCollation.h"
 #include "ToolError.h"
 
@@ -8,20 +10,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
 namespace rackbook {
 
 namespace {
-
-// A Microsoft Access file carries its format's name at byte 4 of its header.
-bool looksLikeAccessFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char header[32] = {};
-    in.read(header, sizeof header);
-    std::string text(header, static_cast<std::size_t>(in.gcount()));
-    return text.find("Standard Jet DB") == 4 || text.find("Standard ACE DB") == 4;
-}
 
 void checkExistingFile(const std::string& path) {
     if (path.empty())
@@ -33,7 +25,7 @@ void checkExistingFile(const std::string& path) {
         throw ToolError(path + ": is a folder, not a database file");
     if (!S_ISREG(info.st_mode))
         throw ToolError(path + ": is not a regular file");
-    if (looksLikeAccessFile(path))
+    if (storage::isAccessFile(path))
         throw ToolError(path +
                         ": is a Microsoft Access file; convert it first with "
                         "'rackbook-db import-mdb " +
@@ -62,7 +54,7 @@ Database Database::openExisting(const std::string& path, bool writable) {
     Database result(db, path);
     if (rc != SQLITE_OK)
         throw ToolError(path + ": cannot open: " + sqlite3_errstr(rc));
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, storage::kBusyTimeoutMs);
     useDriverCollation(result);
     // SQLite reads the header lazily: touch the schema so that a file that
     // is no database is refused here.
@@ -79,8 +71,8 @@ Database Database::openNew(const std::string& path) {
     if (rc != SQLITE_OK)
         throw ToolError(path + ": cannot open: " + sqlite3_errstr(rc));
     useDriverCollation(result);
-    result.exec("PRAGMA journal_mode=DELETE");
-    result.exec("PRAGMA synchronous=FULL");
+    for (const char* pragma : storage::kDurabilityPragmas)
+        result.exec(pragma);
     return result;
 }
 

@@ -44,10 +44,11 @@ template <typename T, std::size_t N> const char* pick(Prng& prng, T (&items)[N])
 
 // Some day from 2001-01-01 to 2008-12-14, at midnight.
 std::string randomDate(Prng& prng) {
-    static const std::int64_t first = daysFromCivil(2001, 1, 1);
-    static const std::int64_t last = daysFromCivil(2008, 12, 14);
-    DateTime day = civilFromDays(first + prng.below(static_cast<std::uint32_t>(last - first + 1)));
-    return formatStoredDateTime(day);
+    static const std::int64_t first = storage::daysFromCivil(2001, 1, 1);
+    static const std::int64_t last = storage::daysFromCivil(2008, 12, 14);
+    storage::CalendarDay day =
+        storage::civilFromDays(first + prng.below(static_cast<std::uint32_t>(last - first + 1)));
+    return storage::storedDateTimeText({day.year, day.month, day.day});
 }
 
 std::string positionName(int slot) {

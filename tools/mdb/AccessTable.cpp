@@ -7,6 +7,7 @@
 // never used for dates or numbers.
 #include "mdb/AccessTable.h"
 
+#include "AccessFile.h"
 #include "ToolError.h"
 #include "mdb/AccessTypes.h"
 
@@ -20,21 +21,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
 namespace rackbook {
 
 namespace {
 
 const int kRowOffsetMask = 0x1fff; // the row's offset without its flag bits
-
-bool hasAccessHeader(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char header[32] = {};
-    in.read(header, sizeof header);
-    std::string text(header, static_cast<std::size_t>(in.gcount()));
-    return text.find("Standard Jet DB") == 4 || text.find("Standard ACE DB") == 4;
-}
 
 std::string takeGString(gchar* text) {
     std::string out = text ? text : "";
@@ -77,7 +69,7 @@ void AccessTable::Impl::open(const std::string& wanted) {
         throw ToolError(path + ": " + std::strerror(errno));
     if (!S_ISREG(info.st_mode))
         throw ToolError(path + ": is not a file");
-    if (!hasAccessHeader(path))
+    if (!storage::isAccessFile(path))
         throw ToolError(path + ": is not a Microsoft Access (Jet) file");
     mdb = mdb_open(path.c_str(), MDB_NOFLAGS); // read-only
     if (!mdb)

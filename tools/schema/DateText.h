@@ -1,38 +1,17 @@
-// Date/Time values as a database stores them: the text 'YYYY-MM-DD HH:MM:SS'
-// with a four-digit year from 0001 to 9999.  Pure functions: the calendar
-// checks, the day-number arithmetic, and the conversions used by the CSV
-// commands (date texts) and the Access import (stored day numbers).
+// Date/Time texts of the tool: the dates a CSV file holds and the day
+// numbers of an Access file, read into and written from the stored form
+// 'YYYY-MM-DD HH:MM:SS' (StoredDateTime.h, shared with the driver).
 #pragma once
 
-#include <cstdint>
+#include "StoredDateTime.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace rackbook {
 
-struct DateTime {
-    int year = 1;
-    int month = 1;
-    int day = 1;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-};
-
-bool isLeapYear(int year);
-int daysInMonth(int year, int month);
-
-// True when the fields name a real moment with a year from 1 to 9999.
-bool isValidDateTime(const DateTime& value);
-
-// Days from 1970-01-01 to the given day of the proleptic Gregorian calendar
-// (negative before it), and back.
-std::int64_t daysFromCivil(int year, int month, int day);
-DateTime civilFromDays(std::int64_t days);
-
-// The stored text 'YYYY-MM-DD HH:MM:SS' of a valid value.
-std::string formatStoredDateTime(const DateTime& value);
+using DateTime = storage::StoredDateTime;
 
 // Reads "YYYY-MM-DD" (midnight) or "YYYY-MM-DD HH:MM:SS"; nothing when the
 // text has another shape or names no real day or time.

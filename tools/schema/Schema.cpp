@@ -8,9 +8,7 @@
 
 namespace rackbook {
 
-const char* const kStockTable = "StockTable";
 const char* const kKeyColumn = "Index_ID";
-const char* const kDateColumn = "Dates_ID";
 
 namespace {
 

@@ -4,6 +4,8 @@
 // an existing table's columns back from a database file.
 #pragma once
 
+#include "StockLayout.h"
+
 #include <string>
 #include <vector>
 
@@ -11,9 +13,9 @@ namespace rackbook {
 
 class Database;
 
-extern const char* const kStockTable; // "StockTable"
-extern const char* const kKeyColumn;  // "Index_ID"
-extern const char* const kDateColumn; // "Dates_ID"
+using storage::kDateColumn;          // "Dates_ID"
+using storage::kStockTable;          // "StockTable"
+extern const char* const kKeyColumn; // "Index_ID"
 
 enum class ColumnKind { Text, Memo, Integer, Double, YesNo, DateTime };
 
