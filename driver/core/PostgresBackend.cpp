@@ -9,6 +9,7 @@
 #include "Diagnostics.h"
 #include "PostgresDialect.h"
 #include "PostgresRows.h"
+#include "ServerMessage.h"
 #include "StockHistory.h"
 
 #include <libpq-fe.h>
@@ -116,21 +117,7 @@ std::string clientTimeZone() {
     return text;
 }
 
-// libpq's messages end in a line break and may span lines: one line here.
-std::string oneLine(const char* message) {
-    std::string out;
-    for (const char* c = message; c && *c; ++c) {
-        if (*c == '\n' || *c == '\t' || *c == '\r') {
-            if (!out.empty() && out.back() != ' ')
-                out += ' ';
-        } else {
-            out += *c;
-        }
-    }
-    while (!out.empty() && out.back() == ' ')
-        out.pop_back();
-    return out;
-}
+using rackbook::storage::oneLine;
 
 bool startsWith(const char* text, const char* prefix) {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;

@@ -2,6 +2,7 @@
 #include "db/Postgres.h"
 
 #include "Location.h"
+#include "ServerMessage.h"
 #include "StockHistory.h"
 #include "db/Sqlite.h" // quoteName: SQL's quoting of names, as both engines read it
 #include "schema/DateText.h"
@@ -35,21 +36,7 @@ struct ResultDeleter {
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
-// libpq's messages end in a line break and may span lines: one line here.
-std::string oneLine(const char* message) {
-    std::string out;
-    for (const char* c = message; c && *c; ++c) {
-        if (*c == '\n' || *c == '\t' || *c == '\r') {
-            if (!out.empty() && out.back() != ' ')
-                out += ' ';
-        } else {
-            out += *c;
-        }
-    }
-    while (!out.empty() && out.back() == ' ')
-        out.pop_back();
-    return out;
-}
+using rackbook::storage::oneLine;
 
 std::string upper(std::string text) {
     for (char& c : text)
