@@ -4,6 +4,7 @@
 // changes made around the driver (the plain sqlite3 shell, straight SQL on
 // the server) are kept without one; rackbook-db lists, restores and prunes.
 #include "history/History.h"
+#include "OdbcHandle.h"
 #include "PgServer.h"
 #include "StockHistory.h"
 #include "TempFolder.h"
@@ -23,36 +24,6 @@ using namespace rackbook::test;
 using namespace testsupport;
 
 namespace {
-
-class OdbcHandle {
-public:
-    OdbcHandle(SQLSMALLINT type, SQLHANDLE parent) : type_(type) {
-        if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, &handle_)))
-            handle_ = SQL_NULL_HANDLE;
-    }
-    ~OdbcHandle() {
-        if (handle_ != SQL_NULL_HANDLE)
-            SQLFreeHandle(type_, handle_);
-    }
-    OdbcHandle(const OdbcHandle&) = delete;
-    OdbcHandle& operator=(const OdbcHandle&) = delete;
-    SQLHANDLE get() const { return handle_; }
-
-private:
-    SQLSMALLINT type_;
-    SQLHANDLE handle_ = SQL_NULL_HANDLE;
-};
-
-std::string diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
-    SQLCHAR state[6] = {};
-    SQLCHAR message[512] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(
-            SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length)))
-        return "(no diagnostics)";
-    return std::string(reinterpret_cast<char*>(state)) + " " + reinterpret_cast<char*>(message);
-}
 
 // A connection through the driver manager, as the program opens one.
 class Odbc {

@@ -1,6 +1,7 @@
 // Files and server databases made by the tool, read back through the unixODBC
 // driver manager and the project's driver with the connection string the
 // program uses.
+#include "OdbcHandle.h"
 #include "PgServer.h"
 #include "TempFolder.h"
 #include "ToolTestSupport.h"
@@ -18,37 +19,6 @@ using namespace rackbook::test;
 using namespace testsupport;
 
 namespace {
-
-// One ODBC handle, freed when it goes out of scope.
-class OdbcHandle {
-public:
-    OdbcHandle(SQLSMALLINT type, SQLHANDLE parent) : type_(type) {
-        if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, &handle_)))
-            handle_ = SQL_NULL_HANDLE;
-    }
-    ~OdbcHandle() {
-        if (handle_ != SQL_NULL_HANDLE)
-            SQLFreeHandle(type_, handle_);
-    }
-    OdbcHandle(const OdbcHandle&) = delete;
-    OdbcHandle& operator=(const OdbcHandle&) = delete;
-    SQLHANDLE get() const { return handle_; }
-
-private:
-    SQLSMALLINT type_;
-    SQLHANDLE handle_ = SQL_NULL_HANDLE;
-};
-
-std::string diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
-    SQLCHAR state[6] = {};
-    SQLCHAR message[512] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(
-            SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length)))
-        return "(no diagnostics)";
-    return std::string(reinterpret_cast<char*>(state)) + " " + reinterpret_cast<char*>(message);
-}
 
 // A connection to one database file as the program opens it, for one test.
 class OdbcFile {
