@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -46,6 +47,14 @@ std::string hostName() {
     if (gethostname(name, sizeof name - 1) != 0)
         return "";
     return name;
+}
+
+// `text` with every % doubled, to stand for itself in a printf format.
+std::string percentsDoubled(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        out += c == '%' ? std::string("%%") : std::string(1, c);
+    return out;
 }
 
 // The insert column list of StockHistory without its id.
@@ -97,16 +106,25 @@ std::string sqliteTrigger(const std::string& table, const char* kind,
 
 std::string sqliteRecordExpression(const std::vector<std::string>& columns,
                                    const std::string& row) {
-    // quote() alone: short to parse (SQLite parses every trigger at every
-    // open), and a core function that SQLite allows in a trigger also when
-    // trusted_schema is off, which its JSON functions (3.40) are not.
+    // One printf of quote()s per run of columns: SQLite compiles a trigger's
+    // program again at every prepare of a change (the program prepares on a
+    // fresh connection for each save), and one call with many arguments
+    // compiles in about half the time of the same text joined with ||.  Both
+    // are core functions that SQLite allows in a trigger also when
+    // trusted_schema is off, which its JSON functions (3.40) are not.  A
+    // function takes at most 127 arguments, hence the runs.
+    constexpr std::size_t kColumnsPerCall = 100;
     std::string sql;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        sql += i ? " || ',' || " : "";
-        sql += quotedText(quotedText(columns[i]) + ",");
-        sql += " || quote(";
-        sql += row;
-        sql += "." + quotedName(columns[i]) + ")";
+    for (std::size_t first = 0; first < columns.size(); first += kColumnsPerCall) {
+        std::string format;
+        std::string arguments;
+        const std::size_t end = std::min(columns.size(), first + kColumnsPerCall);
+        for (std::size_t i = first; i < end; ++i) {
+            format += (i ? "," : "") + percentsDoubled(quotedText(columns[i])) + ",%s";
+            arguments += ", quote(" + row + "." + quotedName(columns[i]) + ")";
+        }
+        sql +=
+            (first ? " || " : "") + std::string("printf(") + quotedText(format) + arguments + ")";
     }
     return sql.empty() ? "''" : sql;
 }
