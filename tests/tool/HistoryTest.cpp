@@ -543,6 +543,33 @@ TEST_P(History, TheTriggersFollowTheTablesOwnColumns) {
               (std::vector<Row>{{std::nullopt, std::nullopt, "1"}}));
 }
 
+// A record wider than one call of SQLite's printf takes (127 arguments) is
+// kept whole, each value under its own name.
+TEST_P(History, AWideRecordIsKeptWhole) {
+    place_.reset();
+    if (GetParam() == "file")
+        place_ = std::make_unique<FilePlace>();
+    else
+        place_ = std::make_unique<ServerPlace>();
+    std::string layout = "Index_ID";
+    for (int i = 1; i <= 150; ++i)
+        layout += ",Field" + std::to_string(i);
+    layout += ",Dates_ID";
+    ASSERT_EQ(runInProcess({"create", location(), "--columns", layout}).status, 0);
+    {
+        Odbc odbc(location());
+        EXPECT_EQ(odbc.change("UPDATE StockTable SET Field99 = 'a', Field101 = 'b', "
+                              "Field150 = '100%'"),
+                  1);
+    }
+    const auto rows = history();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(field(rows[0][5], "Field99"), "a");
+    EXPECT_EQ(field(rows[0][5], "Field101"), "b");
+    EXPECT_EQ(field(rows[0][5], "Field150"), "100%");
+    EXPECT_EQ(field(rows[0][4], "Field150"), "NULL");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, History, ::testing::Values("file", "server"),
                          [](const auto& info) { return info.param; });
 
