@@ -90,6 +90,23 @@ struct Scope {
     const Scope* outer = nullptr;
 };
 
+// Makes `scope` the innermost one for as long as it lives, and the one
+// around it innermost again after (also when a Failure is thrown).
+class EnteredScope {
+public:
+    EnteredScope(const Scope*& current, Scope& scope) : current_(current), saved_(current) {
+        scope.outer = current;
+        current = &scope;
+    }
+    ~EnteredScope() { current_ = saved_; }
+    EnteredScope(const EnteredScope&) = delete;
+    EnteredScope& operator=(const EnteredScope&) = delete;
+
+private:
+    const Scope*& current_;
+    const Scope* saved_;
+};
+
 std::string pad(const std::string& sql) {
     return "(" + sql + ")";
 }
@@ -397,11 +414,10 @@ private:
 
     Emitted select(const Select& s, bool outermost) {
         Scope scope;
-        scope.outer = scope_;
+        scope.outer = scope_; // names of the FROM list may refer outwards
         for (const TableRefPtr& ref : s.from)
             collectSources(*ref, scope);
-        const Scope* saved = scope_;
-        scope_ = &scope;
+        const EnteredScope entered(scope_, scope);
 
         // Texts of GROUP BY that the nocase collation groups.
         const std::set<std::string> savedCollated = collatedColumns_;
@@ -489,7 +505,6 @@ private:
         }
         if (outermost && !s.top.empty())
             out += " LIMIT " + s.top;
-        scope_ = saved;
         collatedColumns_ = savedCollated;
         result.sql = out;
         return result;
@@ -608,9 +623,7 @@ private:
 
     std::string update(const UpdateStatement& s) {
         Scope scope = targetScope(s.table, s.alias);
-        const Scope* saved = scope_;
-        scope.outer = saved;
-        scope_ = &scope;
+        const EnteredScope entered(scope_, scope);
         std::string out = "UPDATE " + tableName(s.table);
         if (!s.alias.empty())
             out += " AS " + quotedName(s.alias.text);
@@ -624,21 +637,17 @@ private:
         }
         if (s.where)
             out += " WHERE " + condition(*s.where);
-        scope_ = saved;
         return out;
     }
 
     std::string remove(const DeleteStatement& s) {
         Scope scope = targetScope(s.table, s.alias);
-        const Scope* saved = scope_;
-        scope.outer = saved;
-        scope_ = &scope;
+        const EnteredScope entered(scope_, scope);
         std::string out = "DELETE FROM " + tableName(s.table);
         if (!s.alias.empty())
             out += " AS " + quotedName(s.alias.text);
         if (s.where)
             out += " WHERE " + condition(*s.where);
-        scope_ = saved;
         return out;
     }
 
