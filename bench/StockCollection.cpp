@@ -86,4 +86,23 @@ void createCollection(const std::string& path, int records) {
     sqlite3_close(db);
 }
 
+void dropHistory(const std::string& path) {
+    sqlite3* db = nullptr;
+    const int opened = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const int dropped = opened == SQLITE_OK
+                            ? sqlite3_exec(db,
+                                           "DROP TRIGGER IF EXISTS StockHistory_Insert;"
+                                           "DROP TRIGGER IF EXISTS StockHistory_Update;"
+                                           "DROP TRIGGER IF EXISTS StockHistory_Delete;"
+                                           "DROP TABLE IF EXISTS StockHistory;"
+                                           "DROP TABLE IF EXISTS StockHistoryWho;"
+                                           "VACUUM",
+                                           nullptr, nullptr, nullptr)
+                            : opened;
+    const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
+    if (dropped != SQLITE_OK)
+        throw std::runtime_error("dropping the history of " + path + ": " + message);
+}
+
 } // namespace bench

@@ -18,4 +18,9 @@ void check(sqlite3* db, int rc, const char* what);
 // the same count on every run.
 void createCollection(const std::string& path, int records);
 
+// Takes the change history out of the file at `path` (its three triggers,
+// StockHistory and StockHistoryWho) and compacts it, as a file kept before
+// the history was: the copy a benchmark compares against.
+void dropHistory(const std::string& path);
+
 } // namespace bench

@@ -2,29 +2,35 @@
 // save, and that reading costs nothing. Two copies of one generated
 // collection, one with the history on (as rackbook-db makes a database) and
 // one without it, take the same work in alternating rounds through unixODBC
-// and the driver, as the program does it: a save opens a connection, checks
-// the new place, writes the record with an UPDATE of every column, and
-// closes; a listing opens a connection and reads every record as text.
+// and the driver, with the program's statements:
+//
+//   write    the change alone: a connection, the occupancy check, the UPDATE
+//            of every column of the record, and the close;
+//   save     Update Item as the program makes it: the write, the earliest
+//            and latest date on the same connection, then the listing of the
+//            records between them on a connection of its own;
+//   listing  that listing alone.
 //
 //   bench_history [--records N] [--saves S] [--rounds R] [--server] [--folder DIR]
 //
-// Prints the median milliseconds per save and per listing of both copies and
-// their ratio. With --server the copies are two databases on a private
-// PostgreSQL server started for the run (Unix socket only), else two files
-// in a new folder under DIR (default /tmp; /dev/shm leaves out the disk).
+// Prints the median milliseconds per operation of both copies and their
+// ratio. With --server the copies are two databases on a private PostgreSQL
+// server started for the run (Unix socket only), else two files in a new
+// folder under DIR (default /tmp; /dev/shm leaves out the disk).
 #include "PgServer.h"
+#include "StockCollection.h"
 
 #include "commands/Commands.h"
 
 #include <sql.h>
 #include <sqlext.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -116,9 +122,8 @@ void tool(const std::vector<std::string>& args) {
         throw std::runtime_error("rackbook-db: " + err.str());
 }
 
-// One save of the record at `key` as the program makes it.
-void save(const std::string& location, const std::string& key, int round) {
-    Connection connection(location);
+// The occupancy check and the UPDATE of the record at `key`, on `connection`.
+void change(Connection& connection, const std::string& key, int round) {
     connection.run("SELECT * FROM StockTable WHERE Index_ID='" + key + "'");
     connection.run("UPDATE StockTable SET Index_ID='" + key +
                    "', Rack='1', Box='1', Position='1', Strain='strain " + std::to_string(round) +
@@ -127,9 +132,28 @@ void save(const std::string& location, const std::string& key, int round) {
                    key + "'");
 }
 
-long listing(const std::string& location) {
+void write(const std::string& location, const std::string& key, int round) {
     Connection connection(location);
-    return connection.run("SELECT * FROM StockTable");
+    change(connection, key, round);
+}
+
+// The program's listing with every selector on "*".
+long listing(const std::string& location, const std::string& first, const std::string& last) {
+    Connection connection(location);
+    return connection.run("SELECT * from StockTable WHERE Dates_ID between #" + first + "# and #" +
+                          last + "#");
+}
+
+void save(const std::string& location, const std::string& key, int round) {
+    std::string first;
+    std::string last;
+    {
+        Connection connection(location);
+        change(connection, key, round);
+        first = connection.first("SELECT MIN(Dates_ID) FROM StockTable").substr(0, 10);
+        last = connection.first("SELECT MAX(Dates_ID) FROM StockTable").substr(0, 10);
+    }
+    listing(location, first, last);
 }
 
 double median(std::vector<double> values) {
@@ -197,48 +221,55 @@ int main(int argc, char** argv) {
         tool({"demo", with, "--records", std::to_string(records)});
         tool({"demo", without, "--records", std::to_string(records)});
         // The copy without: as a database made before the history.
-        if (server) {
+        if (server)
             databases[1]->exec("DROP FUNCTION \"StockHistory_Record\"() CASCADE; "
                                "DROP TABLE \"StockHistory\"");
-        } else {
-            sqlite3* db = nullptr;
-            sqlite3_open(without.c_str(), &db);
-            sqlite3_exec(db,
-                         "DROP TRIGGER StockHistory_Insert; DROP TRIGGER StockHistory_Update; "
-                         "DROP TRIGGER StockHistory_Delete; DROP TABLE StockHistory; "
-                         "DROP TABLE StockHistoryWho; VACUUM",
-                         nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-        }
+        else
+            bench::dropHistory(without);
         const std::string key = firstKey(with);
 
-        std::vector<double> saveWith, saveWithout, listWith, listWithout;
+        std::string first;
+        std::string last;
+        {
+            Connection connection(with);
+            first = connection.first("SELECT MIN(Dates_ID) FROM StockTable").substr(0, 10);
+            last = connection.first("SELECT MAX(Dates_ID) FROM StockTable").substr(0, 10);
+        }
+
+        // Per operation, the median milliseconds of each copy (with, without).
+        struct Operation {
+            const char* name;
+            std::function<void(const std::string&, int)> run;
+            int repeats;
+            std::vector<double> times[2];
+        };
+        std::vector<Operation> operations = {
+            {"write", [&](const std::string& at, int r) { write(at, key, r); }, saves, {}},
+            {"save", [&](const std::string& at, int r) { save(at, key, r); }, saves / 4 + 1, {}},
+            {"listing", [&](const std::string& at, int) { listing(at, first, last); }, 1, {}},
+        };
         int round = 0;
         for (int r = 0; r < rounds; ++r) {
-            for (const auto& [location, times] :
-                 {std::pair{&with, &saveWith}, std::pair{&without, &saveWithout}}) {
-                const auto start = Clock::now();
-                for (int s = 0; s < saves; ++s)
-                    save(*location, key, ++round);
-                times->push_back(
-                    std::chrono::duration<double, std::milli>(Clock::now() - start).count() /
-                    saves);
-            }
-            for (const auto& [location, times] :
-                 {std::pair{&with, &listWith}, std::pair{&without, &listWithout}}) {
-                const auto start = Clock::now();
-                listing(*location);
-                times->push_back(
-                    std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            for (Operation& operation : operations) {
+                for (int copy = 0; copy < 2; ++copy) {
+                    const std::string& location = copy == 0 ? with : without;
+                    const auto start = Clock::now();
+                    for (int s = 0; s < operation.repeats; ++s)
+                        operation.run(location, ++round);
+                    operation.times[copy].push_back(
+                        std::chrono::duration<double, std::milli>(Clock::now() - start).count() /
+                        operation.repeats);
+                }
             }
         }
-        std::printf("history bench: %s, %d records, %d saves x %d rounds (median per round)\n",
+        std::printf("history bench: %s, %d records, %d writes x %d rounds (median per round)\n",
                     server ? "PostgreSQL server" : "SQLite file", records, saves, rounds);
         std::printf("%-10s %14s %14s %8s\n", "", "history on", "history off", "ratio");
-        std::printf("%-10s %11.3f ms %11.3f ms %8.3f\n", "save", median(saveWith),
-                    median(saveWithout), median(saveWith) / median(saveWithout));
-        std::printf("%-10s %11.3f ms %11.3f ms %8.3f\n", "listing", median(listWith),
-                    median(listWithout), median(listWith) / median(listWithout));
+        for (const Operation& operation : operations) {
+            const double on = median(operation.times[0]);
+            const double off = median(operation.times[1]);
+            std::printf("%-10s %11.3f ms %11.3f ms %8.3f\n", operation.name, on, off, on / off);
+        }
         if (!folder.empty())
             std::filesystem::remove_all(folder);
     } catch (const std::exception& e) {
