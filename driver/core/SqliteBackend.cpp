@@ -5,6 +5,7 @@
 #include "AccessDialect.h"
 #include "DatabaseFile.h"
 #include "Diagnostics.h"
+#include "IdleConnections.h"
 #include "SqliteErrors.h"
 #include "SqliteHardening.h"
 #include "SqliteRows.h"
@@ -288,8 +289,9 @@ int stopWhenLimitsSay(void* current) {
 
 class SqliteBackend : public Backend {
 public:
-    SqliteBackend(sqlite3* db, std::string path)
-        : db_(db), path_(std::move(path)), history_(std::make_unique<HistoryWriter>(db)) {
+    SqliteBackend(FileConnection connection, std::string path)
+        : db_(connection.db), file_(connection.file), path_(std::move(path)),
+          history_(std::make_unique<HistoryWriter>(db_)) {
         installFunctionAllowList(db_, refusal_);
         // Installed once: setting the limits of each execute and fetch is then
         // only a pointer's store.
@@ -300,7 +302,10 @@ public:
         // Closing without a commit drops the unfinished transaction.
         if (!sqlite3_get_autocommit(db_))
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close_v2(db_);
+        // The handlers point into this object; the next owner installs its own.
+        sqlite3_set_authorizer(db_, nullptr, nullptr);
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+        keepIdleConnection(path_, {db_, file_});
     }
     SqliteBackend(const SqliteBackend&) = delete;
     SqliteBackend& operator=(const SqliteBackend&) = delete;
@@ -391,6 +396,7 @@ private:
     }
 
     sqlite3* db_;
+    std::optional<FileIdentity> file_; // the file db_ was opened on
     std::string path_;
     AllowListRefusal refusal_;               // the authorizer's, for the message
     const RunLimits* limits_ = nullptr;      // of the execute or fetch that runs now
@@ -446,12 +452,22 @@ std::unique_ptr<ResultSet> SqliteBackend::listColumns(const CatalogArgument& tab
 } // namespace
 
 std::unique_ptr<Backend> openSqliteBackend(const std::string& path, std::string& error) {
-    OpenResult opened = openDatabaseFile(path);
-    if (!opened.db) {
-        error = opened.error;
-        return nullptr;
+    FileConnection connection = takeIdleConnection(path);
+    if (!connection.db) {
+        // The file is known for sure only when the path named the same one
+        // before and after the open.
+        const std::optional<FileIdentity> before = fileIdentity(path);
+        OpenResult opened = openDatabaseFile(path);
+        if (!opened.db) {
+            error = opened.error;
+            return nullptr;
+        }
+        connection.db = opened.db;
+        const std::optional<FileIdentity> after = fileIdentity(path);
+        if (before && after && *before == *after)
+            connection.file = after;
     }
-    return std::make_unique<SqliteBackend>(opened.db, path);
+    return std::make_unique<SqliteBackend>(connection, path);
 }
 
 } // namespace mdblite

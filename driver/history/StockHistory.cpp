@@ -106,13 +106,14 @@ std::string sqliteTrigger(const std::string& table, const char* kind,
 
 std::string sqliteRecordExpression(const std::vector<std::string>& columns,
                                    const std::string& row) {
-    // One printf of quote()s per run of columns: SQLite compiles a trigger's
-    // program again at every prepare of a change (the program prepares on a
-    // fresh connection for each save), and one call with many arguments
-    // compiles in about half the time of the same text joined with ||.  Both
-    // are core functions that SQLite allows in a trigger also when
-    // trusted_schema is off, which its JSON functions (3.40) are not.  A
-    // function takes at most 127 arguments, hence the runs.
+    // One printf of quote()s per run of columns: SQLite parses a trigger
+    // when a connection reads the schema and compiles its program again at
+    // every prepare of a change (the program prepares anew for each save),
+    // and one call with many arguments compiles in about half the time of
+    // the same text joined with ||.  Both are core functions that SQLite
+    // allows in a trigger also when trusted_schema is off, which its JSON
+    // functions (3.40) are not.  A function takes at most 127 arguments,
+    // hence the runs.
     constexpr std::size_t kColumnsPerCall = 100;
     std::string sql;
     for (std::size_t first = 0; first < columns.size(); first += kColumnsPerCall) {

@@ -49,6 +49,8 @@ TEST_P(Attributes, DisconnectDropsAnUncommittedTransaction) {
     ASSERT_TRUE(run(connection, "DELETE FROM StockTable").ok());
     connection.close();
     EXPECT_EQ(count(), "3");
+    // Nor does the next connection of this process find anything of it.
+    EXPECT_EQ(runOnce(db.location(), "SELECT count(*) FROM StockTable").rows, (Rows{{"3"}}));
 }
 
 TEST_P(Attributes, InvalidAutocommitValueIsRefusedWithHY024) {
