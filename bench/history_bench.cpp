@@ -12,6 +12,7 @@
 //   listing  that listing alone.
 //
 //   bench_history [--records N] [--saves S] [--rounds R] [--server] [--folder DIR]
+//                 [--only write|save|listing]
 //
 // Prints the median milliseconds per operation of both copies and their
 // ratio. With --server the copies are two databases on a private PostgreSQL
@@ -167,6 +168,34 @@ std::string firstKey(const std::string& location) {
     return connection.first("SELECT Index_ID FROM StockTable ORDER BY Index_ID");
 }
 
+// One of the measured operations, with the milliseconds per operation of
+// each round on each copy (0: history on, 1: history off).
+struct Operation {
+    const char* name;
+    std::function<void(const std::string&, int)> run;
+    int repeats;
+    std::vector<double> times[2];
+};
+
+void repeat(const Operation& operation, const std::string& location, int& round) {
+    for (int s = 0; s < operation.repeats; ++s)
+        operation.run(location, ++round);
+}
+
+// The repeats of one round on each copy, in functions of their own so that
+// callgrind can count the instructions of one copy alone, e.g.
+//   valgrind --tool=callgrind --toggle-collect='*onCopyWithHistory*'
+//       build/bench/bench_history --records 1000 --rounds 1 --only save
+[[gnu::noipa]] void onCopyWithHistory(const Operation& operation, const std::string& location,
+                                      int& round) {
+    repeat(operation, location, round);
+}
+
+[[gnu::noipa]] void onCopyWithoutHistory(const Operation& operation, const std::string& location,
+                                         int& round) {
+    repeat(operation, location, round);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -175,6 +204,7 @@ int main(int argc, char** argv) {
     int rounds = 5;
     bool server = false;
     std::string base = "/tmp";
+    std::string only; // one operation's name, or all
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--server") {
@@ -183,6 +213,10 @@ int main(int argc, char** argv) {
         }
         if (option == "--folder" && i + 1 < argc) {
             base = argv[++i];
+            continue;
+        }
+        if (option == "--only" && i + 1 < argc) {
+            only = argv[++i];
             continue;
         }
         const int value = i + 1 < argc ? std::atoi(argv[++i]) : 0;
@@ -194,7 +228,7 @@ int main(int argc, char** argv) {
             rounds = value;
         else {
             std::fprintf(stderr, "usage: bench_history [--records N] [--saves S] [--rounds R] "
-                                 "[--server] [--folder DIR]\n");
+                                 "[--server] [--folder DIR] [--only write|save|listing]\n");
             return 2;
         }
     }
@@ -236,13 +270,6 @@ int main(int argc, char** argv) {
             last = connection.first("SELECT MAX(Dates_ID) FROM StockTable").substr(0, 10);
         }
 
-        // Per operation, the median milliseconds of each copy (with, without).
-        struct Operation {
-            const char* name;
-            std::function<void(const std::string&, int)> run;
-            int repeats;
-            std::vector<double> times[2];
-        };
         std::vector<Operation> operations = {
             {"write", [&](const std::string& at, int r) { write(at, key, r); }, saves, {}},
             {"save", [&](const std::string& at, int r) { save(at, key, r); }, saves / 4 + 1, {}},
@@ -251,11 +278,14 @@ int main(int argc, char** argv) {
         int round = 0;
         for (int r = 0; r < rounds; ++r) {
             for (Operation& operation : operations) {
+                if (!only.empty() && only != operation.name)
+                    continue;
                 for (int copy = 0; copy < 2; ++copy) {
-                    const std::string& location = copy == 0 ? with : without;
                     const auto start = Clock::now();
-                    for (int s = 0; s < operation.repeats; ++s)
-                        operation.run(location, ++round);
+                    if (copy == 0)
+                        onCopyWithHistory(operation, with, round);
+                    else
+                        onCopyWithoutHistory(operation, without, round);
                     operation.times[copy].push_back(
                         std::chrono::duration<double, std::milli>(Clock::now() - start).count() /
                         operation.repeats);
@@ -266,6 +296,8 @@ int main(int argc, char** argv) {
                     server ? "PostgreSQL server" : "SQLite file", records, saves, rounds);
         std::printf("%-10s %14s %14s %8s\n", "", "history on", "history off", "ratio");
         for (const Operation& operation : operations) {
+            if (operation.times[0].empty())
+                continue;
             const double on = median(operation.times[0]);
             const double off = median(operation.times[1]);
             std::printf("%-10s %11.3f ms %11.3f ms %8.3f\n", operation.name, on, off, on / off);

@@ -12,11 +12,12 @@
 // ratio of the two is printed.  The statements are the program's own, taken
 // from the driver's statement log during an untimed first run.
 //
-// Each size is measured twice: on the file as the tool makes it (with its
-// indexes) and on a copy after `rackbook-db index --drop`, as the tool made
-// files before it made indexes; the ratios of the whole open and of a save
-// (the Update Item of a listed record's comment, with its re-listing) are
-// printed.
+// Each size is measured three times: on the file as the tool makes it (with
+// its indexes and its change history), on a copy after `rackbook-db index
+// --drop`, as the tool made files before it made indexes, and on a copy
+// without the history, as files were kept before it; the ratios of the whole
+// open, of a selector change and of a save (the Update Item of a listed
+// record's comment, with its re-listing) are printed.
 //
 // Usage: bench_program [--runs R] [N ...]   (default: --runs 3 1000 10000 100000)
 // Needs a display (xvfb-run -a) and finds the built driver by itself.
@@ -31,6 +32,8 @@
 #include "file/Backup.h"
 #include "widgets/MyTable.h"
 #include "widgets/SingleInput.h"
+
+#include "StockCollection.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Choice.H>
@@ -256,8 +259,9 @@ void saveFirstRecord(int round) {
 }
 
 struct Figures {
-    double open = 0; // open_database, whole, median ms
-    double save = 0; // Update Item, median ms
+    double open = 0;   // open_database, whole, median ms
+    double select = 0; // a selector change, median ms
+    double save = 0;   // Update Item, median ms
 };
 
 // Measures one database file; false when something did not work.
@@ -320,6 +324,7 @@ bool measureFile(const std::string& path, const char* label, int records, int ru
     std::printf("  peak memory so far (ru_maxrss) %.1f MB\n", peakMemoryKb() / 1024.0);
     std::fflush(stdout);
     figures.open = median(whole);
+    figures.select = median(select);
     figures.save = median(save);
     return true;
 }
@@ -329,25 +334,40 @@ void printTarget(const char* what, double ratio, double target) {
                 ratio <= target ? "met" : "NOT MET");
 }
 
-// Measures one database size with and without the tool's indexes; false
-// when something did not work.
+// Measures one database size as the tool makes it (indexes, history), with
+// the indexes dropped, and with the history dropped; false when something
+// did not work.
 bool benchSize(const std::string& folder, int records, int runs) {
-    const std::string indexed = folder + "/demo-" + std::to_string(records) + ".mdb";
+    const std::string made = folder + "/demo-" + std::to_string(records) + ".mdb";
     const std::string dropped = folder + "/dropped-" + std::to_string(records) + ".mdb";
+    const std::string historyOff = folder + "/history-off-" + std::to_string(records) + ".mdb";
     std::error_code error;
-    if (!makeDemo(indexed, records) || !fs::copy_file(indexed, dropped, error) ||
+    if (!makeDemo(made, records) || !fs::copy_file(made, dropped, error) ||
+        !fs::copy_file(made, historyOff, error) ||
         std::system((std::string(RACKBOOK_DB_BINARY) + " index --drop '" + dropped + "' >/dev/null")
                         .c_str()) != 0) {
-        std::fprintf(stderr, "could not make %s\n", indexed.c_str());
+        std::fprintf(stderr, "could not make %s\n", made.c_str());
         return false;
     }
-    Figures withIndexes, without;
-    if (!measureFile(indexed, "the tool's indexes", records, runs, folder, withIndexes) ||
-        !measureFile(dropped, "indexes dropped", records, runs, folder, without))
+    try {
+        bench::dropHistory(historyOff);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return false;
+    }
+    Figures asMade, withoutIndexes, withoutHistory;
+    if (!measureFile(made, "as the tool makes it", records, runs, folder, asMade) ||
+        !measureFile(dropped, "indexes dropped", records, runs, folder, withoutIndexes) ||
+        !measureFile(historyOff, "history dropped", records, runs, folder, withoutHistory))
         return false;
     std::printf("\n%d records, with the tool's indexes / dropped:\n", records);
-    printTarget("open_database, whole", withIndexes.open / without.open, 0.5);
-    printTarget("save (Update Item)", withIndexes.save / without.save, 1.1);
+    printTarget("open_database, whole", asMade.open / withoutIndexes.open, 0.5);
+    printTarget("save (Update Item)", asMade.save / withoutIndexes.save, 1.1);
+    std::printf("%d records, with the history / dropped:\n", records);
+    printTarget("save (Update Item)", asMade.save / withoutHistory.save, 1.1);
+    // Reading should cost nothing extra: these stay near 1.
+    std::printf("  %-44s x%.3f\n", "open_database, whole", asMade.open / withoutHistory.open);
+    std::printf("  %-44s x%.3f\n", "selector change", asMade.select / withoutHistory.select);
     std::fflush(stdout);
     return true;
 }
