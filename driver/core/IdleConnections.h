@@ -11,11 +11,13 @@
 // A kept connection is handed out again only in the process that opened it,
 // for the same path, while the path names the file it was opened on (device
 // and inode) and nothing has written that file since it was kept (same size,
-// modification and change times). A write by another SQLite connection
-// after that is found by SQLite itself (the file change counter), as between
-// any two connections; a file replaced or rewritten on disk is opened
-// afresh. At most kIdleConnectionLimit connections are kept; the one kept
-// longest is closed first, and the rest when the process ends.
+// modification and change times): a file written since by any other connection
+// or program, replaced, rewritten or deleted is opened afresh. A write by
+// another SQLite connection that the times cannot show (within one tick of a
+// file system's coarse clock) is still found by SQLite's own check of the file
+// change counter, as between any two connections. At most kIdleConnectionLimit
+// connections are kept; the one kept longest is closed first, and the rest
+// when the process ends.
 #pragma once
 
 #include <sqlite3.h>
