@@ -258,75 +258,82 @@ void saveFirstRecord(int round) {
     updateItem();
 }
 
-struct Figures {
-    double open = 0;   // open_database, whole, median ms
-    double select = 0; // a selector change, median ms
-    double save = 0;   // Update Item, median ms
+// One database file under measurement: what its untimed first run logged
+// and found, and the milliseconds of each timed run.
+struct FileMeasure {
+    FileMeasure(std::string file, const char* what) : path(std::move(file)), label(what) {}
+
+    std::string path;
+    const char* label;
+    std::vector<LoggedConnection> openLog, selectLog, allLog;
+    int listed = 0;   // records listed by the open
+    int selected = 0; // records listed with the Strain selector on its first value
+    std::string chosen;
+    std::vector<std::vector<double>> steps = std::vector<std::vector<double>>(kStepCount);
+    std::vector<double> whole, select, all, save, aloneSteps[3], aloneOpen, aloneSelect, aloneAll;
 };
 
-// Measures one database file; false when something did not work.
-bool measureFile(const std::string& path, const char* label, int records, int runs,
-                 const std::string& folder, Figures& figures) {
-    appState.pathInput->value(path.c_str());
+// The untimed first run: warms the caches and logs the statements; false
+// when the program did not run as expected.
+bool warmUp(FileMeasure& file, int records, const std::string& folder) {
+    appState.pathInput->value(file.path.c_str());
     const std::string log = folder + "/trace.log";
-
-    // Untimed first run: warms the caches and logs the statements.
-    const std::vector<LoggedConnection> openLog = logged(log, [&] { open_database(path); });
-    const int listed = appState.mainTable->dataRowCount();
-    const std::string chosen = appState.selectors[kStrainSelector]->text(1)
-                                   ? appState.selectors[kStrainSelector]->text(1)
-                                   : "";
-    const std::vector<LoggedConnection> selectLog = logged(log, [] { chooseSelectorItem(1); });
-    const int selected = appState.mainTable->dataRowCount();
-    const std::vector<LoggedConnection> allLog = logged(log, [] { chooseSelectorItem(0); });
-    if (openLog.size() != 3 || selectLog.size() != 1 || allLog.size() != 1 || listed != records) {
+    file.openLog = logged(log, [&] { open_database(file.path); });
+    file.listed = appState.mainTable->dataRowCount();
+    file.chosen = appState.selectors[kStrainSelector]->text(1)
+                      ? appState.selectors[kStrainSelector]->text(1)
+                      : "";
+    file.selectLog = logged(log, [] { chooseSelectorItem(1); });
+    file.selected = appState.mainTable->dataRowCount();
+    file.allLog = logged(log, [] { chooseSelectorItem(0); });
+    if (file.openLog.size() != 3 || file.selectLog.size() != 1 || file.allLog.size() != 1 ||
+        file.listed != records) {
         std::fprintf(stderr, "unexpected run: %zu connections at open, %d of %d records listed\n",
-                     openLog.size(), listed, records);
+                     file.openLog.size(), file.listed, records);
         return false;
     }
+    return true;
+}
 
-    std::vector<std::vector<double>> steps(kStepCount);
-    std::vector<double> whole, select, all, aloneSteps[3], aloneOpen, aloneSelect, aloneAll, save;
-    for (int run = 0; run < runs; ++run) {
-        for (int s = 0; s < kStepCount; ++s)
-            steps[s].push_back(timedMs([&] { runOpenStep(s, path); }));
-        whole.push_back(timedMs([&] { open_database(path); }));
-        select.push_back(timedMs([] { chooseSelectorItem(1); }));
-        all.push_back(timedMs([] { chooseSelectorItem(0); }));
-        save.push_back(timedMs([run] { saveFirstRecord(run); }));
-        double open = 0;
-        for (int c = 0; c < 3; ++c) {
-            aloneSteps[c].push_back(replayMs(path, {openLog[c]}));
-            open += aloneSteps[c].back();
-        }
-        aloneOpen.push_back(open);
-        aloneSelect.push_back(replayMs(path, selectLog));
-        aloneAll.push_back(replayMs(path, allLog));
+// One timed run on the file: the open step by step and whole, a selector
+// change and back, a save; then the same statements alone.
+void measureRun(FileMeasure& file, int run) {
+    appState.pathInput->value(file.path.c_str());
+    for (int s = 0; s < kStepCount; ++s)
+        file.steps[s].push_back(timedMs([&] { runOpenStep(s, file.path); }));
+    file.whole.push_back(timedMs([&] { open_database(file.path); }));
+    file.select.push_back(timedMs([] { chooseSelectorItem(1); }));
+    file.all.push_back(timedMs([] { chooseSelectorItem(0); }));
+    file.save.push_back(timedMs([run] { saveFirstRecord(run); }));
+    double open = 0;
+    for (int c = 0; c < 3; ++c) {
+        file.aloneSteps[c].push_back(replayMs(file.path, {file.openLog[c]}));
+        open += file.aloneSteps[c].back();
     }
+    file.aloneOpen.push_back(open);
+    file.aloneSelect.push_back(replayMs(file.path, file.selectLog));
+    file.aloneAll.push_back(replayMs(file.path, file.allLog));
+}
 
+void printFile(const FileMeasure& file, int records, int runs) {
     std::printf("\n%d records, %s, %.1f MB (listed %d; Strain = %s lists %d), median of %d "
                 "runs, ms\n",
-                records, label, static_cast<double>(fs::file_size(path)) / (1024.0 * 1024.0),
-                listed, chosen.c_str(), selected, runs);
+                records, file.label,
+                static_cast<double>(fs::file_size(file.path)) / (1024.0 * 1024.0), file.listed,
+                file.chosen.c_str(), file.selected, runs);
     std::printf("  %-26s %10s %12s   %s\n", "", "program", "statements", "ratio");
     double sum = 0;
     for (int s = 0; s < kStepCount; ++s) {
-        const double program = median(steps[s]);
+        const double program = median(file.steps[s]);
         sum += program;
         // Steps 1 to 3 are the three connections of the open.
-        printRow(kSteps[s], program, (s >= 1 && s <= 3) ? median(aloneSteps[s - 1]) : 0);
+        printRow(kSteps[s], program, (s >= 1 && s <= 3) ? median(file.aloneSteps[s - 1]) : 0);
     }
-    printRow("sum of the steps", sum, median(aloneOpen));
-    printRow("open_database, whole", median(whole), median(aloneOpen));
-    printRow("selector change", median(select), median(aloneSelect));
-    printRow("selector back to \"*\"", median(all), median(aloneAll));
-    printRow("save (Update Item)", median(save), 0);
-    std::printf("  peak memory so far (ru_maxrss) %.1f MB\n", peakMemoryKb() / 1024.0);
-    std::fflush(stdout);
-    figures.open = median(whole);
-    figures.select = median(select);
-    figures.save = median(save);
-    return true;
+    printRow("sum of the steps", sum, median(file.aloneOpen));
+    printRow("open_database, whole", median(file.whole), median(file.aloneOpen));
+    printRow("selector change", median(file.select), median(file.aloneSelect));
+    printRow("selector back to \"*\"", median(file.all), median(file.aloneAll));
+    printRow("save (Update Item)", median(file.save), 0);
 }
 
 void printTarget(const char* what, double ratio, double target) {
@@ -355,19 +362,31 @@ bool benchSize(const std::string& folder, int records, int runs) {
         std::fprintf(stderr, "%s\n", e.what());
         return false;
     }
-    Figures asMade, withoutIndexes, withoutHistory;
-    if (!measureFile(made, "as the tool makes it", records, runs, folder, asMade) ||
-        !measureFile(dropped, "indexes dropped", records, runs, folder, withoutIndexes) ||
-        !measureFile(historyOff, "history dropped", records, runs, folder, withoutHistory))
-        return false;
+    // The copies take turns run by run, so that a drift of the machine
+    // weighs on each alike.
+    FileMeasure asMade{made, "as the tool makes it"};
+    FileMeasure withoutIndexes{dropped, "indexes dropped"};
+    FileMeasure withoutHistory{historyOff, "history dropped"};
+    FileMeasure* const files[] = {&asMade, &withoutIndexes, &withoutHistory};
+    for (FileMeasure* file : files)
+        if (!warmUp(*file, records, folder))
+            return false;
+    for (int run = 0; run < runs; ++run)
+        for (FileMeasure* file : files)
+            measureRun(*file, run);
+    for (const FileMeasure* file : files)
+        printFile(*file, records, runs);
+    std::printf("  peak memory so far (ru_maxrss) %.1f MB\n", peakMemoryKb() / 1024.0);
     std::printf("\n%d records, with the tool's indexes / dropped:\n", records);
-    printTarget("open_database, whole", asMade.open / withoutIndexes.open, 0.5);
-    printTarget("save (Update Item)", asMade.save / withoutIndexes.save, 1.1);
+    printTarget("open_database, whole", median(asMade.whole) / median(withoutIndexes.whole), 0.5);
+    printTarget("save (Update Item)", median(asMade.save) / median(withoutIndexes.save), 1.1);
     std::printf("%d records, with the history / dropped:\n", records);
-    printTarget("save (Update Item)", asMade.save / withoutHistory.save, 1.1);
+    printTarget("save (Update Item)", median(asMade.save) / median(withoutHistory.save), 1.1);
     // Reading should cost nothing extra: these stay near 1.
-    std::printf("  %-44s x%.3f\n", "open_database, whole", asMade.open / withoutHistory.open);
-    std::printf("  %-44s x%.3f\n", "selector change", asMade.select / withoutHistory.select);
+    std::printf("  %-44s x%.3f\n", "open_database, whole",
+                median(asMade.whole) / median(withoutHistory.whole));
+    std::printf("  %-44s x%.3f\n", "selector change",
+                median(asMade.select) / median(withoutHistory.select));
     std::fflush(stdout);
     return true;
 }
