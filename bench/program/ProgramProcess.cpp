@@ -1,9 +1,9 @@
 // The real program watched from outside; see ProgramProcess.h.
 #include "ProgramProcess.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,9 +22,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How long the program must use no CPU to count as idle, and what counts as
-// none: the toolkit's cursor blink and the like cost microseconds.
-constexpr auto kQuietFor = std::chrono::milliseconds(400);
-constexpr double kQuietCpuMs = 2.0;
+// none: less than a clock tick (the toolkit's cursor blink and the like
+// cost microseconds).
+constexpr auto kQuietFor = std::chrono::milliseconds(500);
+constexpr double kQuietCpuMs = 5.0;
 constexpr auto kPoll = std::chrono::milliseconds(20);
 
 std::string quoted(const std::string& text) {
@@ -71,20 +72,27 @@ std::vector<LoggedConnection> readConnections(const std::string& logFile) {
 }
 
 double processCpuMs(pid_t pid) {
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(tasks.c_str()), closedir);
-    if (!folder)
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat))
         return -1;
-    double ns = 0;
-    while (const dirent* entry = readdir(folder.get())) {
-        if (entry->d_name[0] == '.')
-            continue;
-        std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
-        double onCpu = 0;
-        if (in >> onCpu)
-            ns += onCpu;
-    }
-    return ns / 1e6;
+    // The command name may hold blanks: the fields are counted after its ')'.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i < 14 && fields >> field; ++i)
+        ;
+    double user = 0;
+    double system = 0;
+    if (!(fields >> user >> system))
+        return -1;
+    return (user + system) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double ownCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec * 1000.0 + usage.ru_utime.tv_usec / 1000.0 +
+           usage.ru_stime.tv_sec * 1000.0 + usage.ru_stime.tv_usec / 1000.0;
 }
 
 double peakMemoryMb(pid_t pid) {
@@ -122,16 +130,31 @@ ProgramProcess::ProgramProcess(const std::string& binary, const std::vector<std:
 }
 
 ProgramProcess::~ProgramProcess() {
-    if (pid_ <= 0)
-        return;
-    kill(pid_, SIGKILL);
-    int status = 0;
-    waitpid(pid_, &status, 0);
+    end();
 }
 
-bool ProgramProcess::running() const {
+double ProgramProcess::end() {
+    if (!running())
+        return -1;
+    kill(pid_, SIGKILL);
     int status = 0;
-    return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0;
+    rusage usage{};
+    const pid_t ended = wait4(pid_, &status, 0, &usage);
+    pid_ = -1;
+    if (ended < 0)
+        return -1;
+    return usage.ru_utime.tv_sec * 1000.0 + usage.ru_utime.tv_usec / 1000.0 +
+           usage.ru_stime.tv_sec * 1000.0 + usage.ru_stime.tv_usec / 1000.0;
+}
+
+bool ProgramProcess::running() {
+    int status = 0;
+    if (pid_ <= 0)
+        return false;
+    if (waitpid(pid_, &status, WNOHANG) == 0)
+        return true;
+    pid_ = -1; // ended and reaped: its number may go to another process
+    return false;
 }
 
 int ProgramProcess::releasedConnections() const {

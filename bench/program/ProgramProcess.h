@@ -20,10 +20,13 @@ struct LoggedConnection {
 // The connections of a driver log (alloc env .. free env), in order.
 std::vector<LoggedConnection> readConnections(const std::string& logFile);
 
-// The CPU time of process `pid` so far, all its threads, in milliseconds
-// (the scheduler's nanoseconds, /proc/PID/task/*/schedstat); -1 when the
-// process is gone.
+// The CPU time of process `pid` so far, all its threads (those that have
+// ended too), in milliseconds, in the kernel's steps of a clock tick (10 ms,
+// /proc/PID/stat); -1 when the process is gone.
 double processCpuMs(pid_t pid);
+
+// This process's CPU time so far, all its threads, to the microsecond.
+double ownCpuMs();
 
 // The peak resident memory of process `pid` (VmHWM), in MB; -1 when gone.
 double peakMemoryMb(pid_t pid);
@@ -40,11 +43,15 @@ public:
     ProgramProcess& operator=(const ProgramProcess&) = delete;
 
     pid_t pid() const { return pid_; }
-    bool running() const;
+    bool running();
+    // Ends the program at once (SIGKILL) and returns the CPU time it used,
+    // all its threads, to the microsecond; -1 when it had ended before.
+    double end();
 
     // Waits until the program has released at least `connections` connections
-    // and then used no CPU for a while; returns its CPU time (ms) at the
-    // moment it went quiet, or -1 after `timeoutSeconds` or when it ended.
+    // and then used no CPU for a while; returns its CPU time (ms, in clock
+    // ticks) at the moment it went quiet, or -1 after `timeoutSeconds` or
+    // when it ended.
     double waitUntilIdle(int connections, double timeoutSeconds);
     // The number of connections the program has released so far.
     int releasedConnections() const;

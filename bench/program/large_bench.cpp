@@ -7,7 +7,7 @@
 // it (`rackbook FILE`) on the display, and watched from outside until it is
 // idle: its CPU time and its peak memory (VmHWM).  Then, with real pointer
 // and key events, a click on the first column's header (a sort) and two
-// searches (a few records, then every record) are made, each timed until the
+// searches (every record, then a few) are made, each timed until the
 // program is idle again, and the peak memory is read once more.  The same
 // statements, taken from the driver's log, are then run alone by a lean
 // client (bench_statements: the driver manager and the driver, every column
@@ -22,8 +22,11 @@
 // PostgreSQL server started for the run, and its ratio is printed beside
 // the file's.
 //
-// Usage: bench_large [--runs R] [--data DIR] [--server] [--no-steps] [N ...]
-// The demo files are kept in DIR and reused (made when missing); without
+// Usage: bench_large [--runs R] [--data DIR] [--program BINARY] [--server] [--no-steps]
+//                    [N ...]
+// --program starts another build of the program (an earlier version, for
+// its figures); the program's own steps are always those built in.  The demo files are kept in DIR
+// and reused (made when missing); without
 // --data they are made in a temporary folder that is removed at the end.
 // Needs a display with room for the window (xvfb-run -a -s "-screen 0
 // 1600x1000x24") and xdotool.
@@ -72,6 +75,13 @@ constexpr int kSearchY = 47;
 constexpr int kOpenConnections = 3;
 constexpr double kTimeoutSeconds = 900;
 
+// The program that is started: the one built here, or another build of it
+// (--program), for figures of an earlier version.
+std::string& programBinary() {
+    static std::string binary = RACKBOOK_BINARY;
+    return binary;
+}
+
 std::string quoted(const std::string& text) {
     std::string out = "'";
     for (char c : text)
@@ -83,19 +93,19 @@ bool runQuietly(const std::string& command) {
     return std::system((command + " >/dev/null").c_str()) == 0;
 }
 
-// The figures of one start of the program.
+// The figures of the program's starts on one database.
 struct ProgramRunFigures {
     double openCpu = -1;   // start to idle, with the open of the database
     double openPeak = -1;  // VmHWM then, MB
     double sortCpu = -1;   // the first column's header clicked
-    double fewCpu = -1;    // a search that finds a few records
     double allCpu = -1;    // a search that finds every record
+    double fewCpu = -1;    // a search that finds a few records
     double finalPeak = -1; // VmHWM after the sort and the searches, MB
     bool complete = false;
 };
 
 // Waits for the program to be idle again and gives the CPU it used since
-// `before`; -1 when it did not get there.
+// `before` (in clock ticks); -1 when it did not get there.
 double cpuUntilIdle(bench::ProgramProcess& program, int connections, double before) {
     const double idle = program.waitUntilIdle(connections, kTimeoutSeconds);
     return idle < 0 ? -1 : idle - before;
@@ -110,15 +120,22 @@ void searchFor(const std::string& window, const std::string& text) {
     bench::pressKey("Tab");
 }
 
-// One start of the program on `database`: the open, then (with `browse`) a
-// sort and the two searches.  The driver's log goes to `log`.
+// Two starts of the program on `database`: one ended as soon as the open is
+// idle, for its CPU time to the microsecond (the program's threads included)
+// and its peak memory; one that then sorts and searches.  The driver's log
+// goes to `log` (the second start's is kept).
 ProgramRunFigures startProgram(const std::string& database, const std::string& folder,
-                               const std::string& log, bool browse) {
+                               const std::string& log) {
     ProgramRunFigures figures;
-    bench::ProgramProcess program(RACKBOOK_BINARY, {database}, folder, log);
-    figures.openCpu = cpuUntilIdle(program, kOpenConnections, 0);
-    figures.openPeak = bench::peakMemoryMb(program.pid());
-    if (figures.openCpu < 0 || !browse)
+    {
+        bench::ProgramProcess program(programBinary(), {database}, folder, log);
+        if (program.waitUntilIdle(kOpenConnections, kTimeoutSeconds) < 0)
+            return figures;
+        figures.openPeak = bench::peakMemoryMb(program.pid());
+        figures.openCpu = program.end();
+    }
+    bench::ProgramProcess program(programBinary(), {database}, folder, log);
+    if (program.waitUntilIdle(kOpenConnections, kTimeoutSeconds) < 0)
         return figures;
     const std::string window = program.mainWindow(kMainWindowTitle, 10);
     if (window.empty())
@@ -126,22 +143,27 @@ ProgramRunFigures startProgram(const std::string& database, const std::string& f
     double before = bench::processCpuMs(program.pid());
     bench::clickAt(window, kFirstHeaderX, kHeaderY);
     figures.sortCpu = cpuUntilIdle(program, kOpenConnections, before);
-    before = bench::processCpuMs(program.pid());
-    searchFor(window, "A1");
-    figures.fewCpu = cpuUntilIdle(program, kOpenConnections + 1, before);
+    // Every record first, while every record is listed: the most memory a
+    // search takes, the new rows beside those they replace.
     before = bench::processCpuMs(program.pid());
     searchFor(window, "_");
-    figures.allCpu = cpuUntilIdle(program, kOpenConnections + 2, before);
+    figures.allCpu = cpuUntilIdle(program, kOpenConnections + 1, before);
+    before = bench::processCpuMs(program.pid());
+    searchFor(window, "A1");
+    figures.fewCpu = cpuUntilIdle(program, kOpenConnections + 2, before);
     figures.finalPeak = bench::peakMemoryMb(program.pid());
-    figures.complete = figures.sortCpu >= 0 && figures.fewCpu >= 0 && figures.allCpu >= 0;
+    figures.complete =
+        figures.openCpu >= 0 && figures.sortCpu >= 0 && figures.allCpu >= 0 && figures.fewCpu >= 0;
     return figures;
 }
 
 // The program started without a database, until idle: what every start
 // costs before any database work.
 double bareStartCpu(const std::string& folder) {
-    bench::ProgramProcess program(RACKBOOK_BINARY, {}, folder, folder + "/bare.log");
-    return program.waitUntilIdle(0, 60);
+    bench::ProgramProcess program(programBinary(), {}, folder, folder + "/bare.log");
+    if (program.waitUntilIdle(0, 60) < 0)
+        return -1;
+    return program.end();
 }
 
 struct Alone {
@@ -176,7 +198,7 @@ struct Series {
 };
 
 struct SizeFigures {
-    Series open, openPeak, sort, few, all, finalPeak;
+    Series open, bare, openPeak, sort, few, all, finalPeak;
     Series aloneOpen, aloneFew, aloneAll;
     long listed = 0, fewRows = 0, allRows = 0;
 };
@@ -194,27 +216,28 @@ double measureProgram(const std::string& database, const std::string& folder, in
                       const char* label) {
     const std::string log = folder + "/trace.log";
     // The first start fills the caches (and, on a file, makes the backup).
-    if (startProgram(database, folder, log, true).complete == false) {
+    if (!startProgram(database, folder, log).complete) {
         std::fprintf(stderr, "%s: the program's first run did not finish; see %s\n", label,
                      folder.c_str());
         return -1;
     }
     SizeFigures f;
     for (int run = 0; run < runs; ++run) {
-        const ProgramRunFigures p = startProgram(database, folder, log, true);
+        const ProgramRunFigures p = startProgram(database, folder, log);
         if (!p.complete) {
             std::fprintf(stderr, "%s: a run did not finish\n", label);
             return -1;
         }
         f.open.add(p.openCpu);
+        f.bare.add(bareStartCpu(folder));
         f.openPeak.add(p.openPeak);
         f.sort.add(p.sortCpu);
         f.few.add(p.fewCpu);
         f.all.add(p.allCpu);
         f.finalPeak.add(p.finalPeak);
         const Alone open = statementsAlone(database, log, 0, kOpenConnections);
-        const Alone few = statementsAlone(database, log, kOpenConnections, 1, true);
-        const Alone all = statementsAlone(database, log, kOpenConnections + 1, 1, true);
+        const Alone all = statementsAlone(database, log, kOpenConnections, 1, true);
+        const Alone few = statementsAlone(database, log, kOpenConnections + 1, 1, true);
         f.aloneOpen.add(open.cpu);
         f.aloneFew.add(few.replayCpu);
         f.aloneAll.add(all.replayCpu);
@@ -224,16 +247,23 @@ double measureProgram(const std::string& database, const std::string& folder, in
     std::printf("\n%s: the real program, CPU ms (median of %d starts)\n", label, runs);
     std::printf("  %-34s %10s %12s   %s\n", "", "program", "statements", "ratio");
     printLine("start and open, until idle", f.open.median(), f.aloneOpen.median());
+    // What a start without a database costs (the toolkit, the display, the
+    // fonts) is no part of the open.
+    const double open = f.open.median() - f.bare.median();
+    const std::string less = "the open (less a bare start, " +
+                             std::to_string(static_cast<int>(f.bare.median() + 0.5)) + ")";
+    printLine(less.c_str(), open, f.aloneOpen.median());
     printLine("sort by the first column", f.sort.median(), 0);
     const std::string few = "search, " + std::to_string(f.fewRows) + " records";
     const std::string all = "search, " + std::to_string(f.allRows) + " records";
-    printLine(few.c_str(), f.few.median(), f.aloneFew.median());
     printLine(all.c_str(), f.all.median(), f.aloneAll.median());
+    printLine(few.c_str(), f.few.median(), f.aloneFew.median());
     std::printf("  peak memory (VmHWM) after the open %.1f MB, after the sort and the "
                 "searches %.1f MB\n",
                 f.openPeak.median(), f.finalPeak.median());
     const double ratio = f.open.median() / f.aloneOpen.median();
-    bench::printTarget("  open: program / statements", ratio, 1.3);
+    bench::printTarget("  start and open: program / statements", ratio, 1.3);
+    bench::printTarget("  the open: program / statements", open / f.aloneOpen.median(), 1.3);
     bench::printTarget("  peak memory, MB / 250", f.finalPeak.median() / 250.0, 1.0);
     return ratio;
 }
@@ -259,9 +289,14 @@ double wallOf(const std::function<void()>& work) {
     return bench::timed(work).wallMs;
 }
 
-// A new modification time, as a save gives the file.
+// A new modification time, as a save gives the file, some while ago: a file
+// changed just before its copy is copied again at the next open anyway.
 void touch(const std::string& path) {
-    utimensat(AT_FDCWD, path.c_str(), nullptr, 0);
+    timespec times[2] = {};
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 10;
+    times[1] = times[0];
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
 void measureSteps(const std::string& database, int runs) {
@@ -336,6 +371,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.data = argv[++i];
         else if (arg == "--server")
             options.server = true;
+        else if (arg == "--program" && i + 1 < argc)
+            programBinary() = argv[++i];
         else if (arg == "--no-steps")
             options.steps = false;
         else if (std::atoi(arg.c_str()) > 0)
@@ -379,7 +416,9 @@ bool benchSize(const Options& options, const std::string& folder, int records) {
 int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s [--runs R] [--data DIR] [--server] [--no-steps] [N ...]\n",
+        std::fprintf(stderr,
+                     "usage: %s [--runs R] [--data DIR] [--program BINARY] [--server] [--no-steps] "
+                     "[N ...]\n",
                      argv[0]);
         return 2;
     }
@@ -403,8 +442,6 @@ int main(int argc, char** argv) {
 
     std::printf("bench_large: the real program on large demo files against its statements "
                 "alone\n");
-    std::printf("the program started without a database, until idle: %.1f ms CPU\n",
-                bareStartCpu(folder));
     bool good = true;
     for (int records : options.sizes)
         good = benchSize(options, folder, records) && good;

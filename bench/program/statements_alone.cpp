@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     }
     if (warm && replay(database, bench::LoggedConnection{}) < 0)
         return 1;
-    const double before = bench::processCpuMs(getpid());
+    const double before = bench::ownCpuMs();
     long rows = 0;
     for (size_t c = first; c < first + count; ++c) {
         const long got = replay(database, log[c]);
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
         }
         rows += got;
     }
-    const double cpu = bench::processCpuMs(getpid());
+    const double cpu = bench::ownCpuMs();
     std::printf("%.3f %.3f %ld\n", cpu, cpu - before, rows);
     return 0;
 }
