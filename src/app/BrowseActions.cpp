@@ -3,7 +3,9 @@
 
 #include "app/ApplicationState.h"
 #include "app/Dialogs.h"
+#include "app/WorkProgress.h"
 #include "browse/Listing.h"
+#include "browse/ListingStop.h"
 #include "browse/Search.h"
 #include "widgets/MenuText.h"
 #include "widgets/MyTable.h"
@@ -15,7 +17,9 @@
 #include <FL/Fl_Output.H>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -28,40 +32,61 @@ void emptyResultTable() {
     appState.mainTable->clear();
 }
 
-// The rows a listing reads go into the result table.
-RowSink intoResultTable() {
-    return [](const std::vector<std::string_view>& texts, std::string_view storedTimeOfDay) {
-        appState.mainTable->appendRow(texts, storedTimeOfDay);
-    };
+// A listing's rows as they arrive, counted by the thread that reads them and
+// shown by the window's thread every so many rows.
+class RowsRead {
+public:
+    void add() {
+        if (++counted_ % kShownEvery == 0)
+            shown_.store(counted_, std::memory_order_relaxed);
+    }
+    long count() const { return shown_.load(std::memory_order_relaxed); }
+
+private:
+    static constexpr long kShownEvery = 1024;
+    long counted_ = 0;
+    std::atomic<long> shown_{0};
+};
+
+// What the progress window shows while `what` reads rows: the count so far,
+// and a bar that fills ever more slowly, as the count to come is not known.
+WorkProgress::Status readingStatus(const std::string& what, const RowsRead& read) {
+    const long count = read.count();
+    constexpr double kHalfWay = 250000; // records at which the bar is half full
+    return {count / (count + kHalfWay), what + ": " + std::to_string(count) + " records"};
 }
 
 // The result table's rows and columns as listed, each column as wide as the
 // edit table's column of the same index.
 void shapeResultTable() {
     MyTable& table = *appState.mainTable;
+    // The columns first, while the table has one row: every change of a
+    // column's width makes the table add up the heights of all its rows.
     // New rows take the height of the last row there is; giving that row 19
     // first lets row_height_all find nothing to change, where changing each
     // of n rows one by one would recompute the table's height n times.
     table.rows(1);
     table.row_height(0, 19);
-    table.rows(table.dataRowCount());
     table.cols(table.dataColumnCount());
-    table.row_height_all(19);
     // Columns beyond the edit row's grid have no width to follow there; they
     // keep the width a new column gets rather than vanishing.
     const int followed = std::min(table.cols(), SingleInput::kGridColumns);
     for (int c = 0; c < followed; ++c)
         table.col_width(c, appState.editTable->col_width(c));
+    table.rows(table.dataRowCount());
+    table.row_height_all(19);
 }
 
 // What follows a listing's data step: the table shaped and repainted when
-// rows were read, then the alert.  Returns false after a failure.
-bool showListed(const ListedRows& listed) {
+// rows were read, then the alert, with the progress window closed first.
+// Returns false after a failure.
+bool showListed(const ListedRows& listed, WorkProgress& progress) {
     if (listed.listed) {
         shapeResultTable();
         Fl::check();
     }
     if (listed.alert) {
+        progress.close();
         showError(*listed.alert);
         return false;
     }
@@ -98,29 +123,88 @@ std::optional<std::string> searchColumn(const Fl_Choice& choice) {
     return chosenMenuValue(choice);
 }
 
+// The listing proper, its data step run aside while `progress` shows it.
+void listInto(const std::string& path, WorkProgress& progress) {
+    emptyResultTable();
+    // Everything the data step needs is read from the widgets first: it runs
+    // on a thread of its own, which touches nothing of the toolkit.
+    const std::vector<FilterTerm> terms = selectorTerms();
+    const std::string start = appState.startDateInput->value();
+    const std::string end = appState.endDateInput->value();
+    const std::vector<std::string> names = appState.columnNames;
+    MyTable& table = *appState.mainTable;
+    RowsRead read;
+    ListedRows listed;
+    // The table shows no row while its rows are appended (the listing emptied
+    // it above), so its drawing never reads a row being written.
+    progress.runAside(
+        [&] {
+            listed = readListing(
+                path, terms, start, end, names,
+                [&](const std::vector<std::string_view>& texts, std::string_view storedTimeOfDay) {
+                    table.appendRow(texts, storedTimeOfDay);
+                    read.add();
+                });
+        },
+        [&] { return readingStatus("Listing the records", read); });
+    showListed(listed, progress);
+}
+
 } // namespace
 
 void checkState() {
     listRecords(appState.pathInput->value());
 }
 
-void listRecords(const std::string& path) {
-    emptyResultTable();
-    const ListedRows listed =
-        readListing(path, selectorTerms(), appState.startDateInput->value(),
-                    appState.endDateInput->value(), appState.columnNames, intoResultTable());
-    showListed(listed);
+void listRecords(const std::string& path, WorkProgress* openProgress) {
+    if (openProgress != nullptr) {
+        listInto(path, *openProgress);
+        return;
+    }
+    WorkProgress progress("Listing", Cancelling::NotAllowed);
+    listInto(path, progress);
 }
 
 int search_cb() {
     const std::string path = appState.pathInput->value();
-    emptyResultTable();
     Fl_Choice& choice = *appState.searchFieldChoice;
-    const ListedRows listed = readSearch(path, searchColumn(choice), appState.searchInput->value(),
-                                         appState.columnNames, intoResultTable());
+    const std::optional<std::string> column = searchColumn(choice);
+    const std::string text = appState.searchInput->value();
+    const std::vector<std::string> names = appState.columnNames;
+    MyTable& table = *appState.mainTable;
+
+    // The found records are kept aside until the search has them all: a
+    // search the user stops leaves the listing it would have replaced.
+    WorkProgress progress("Searching", Cancelling::Allowed);
+    ListingStop stop;
+    RowsRead read;
+    ListedRows listed;
+    table.beginPendingRows();
+    progress.runAside(
+        [&] {
+            listed = readSearch(
+                path, column, text, names,
+                [&](const std::vector<std::string_view>& texts, std::string_view storedTimeOfDay) {
+                    table.appendPendingRow(texts, storedTimeOfDay);
+                    read.add();
+                },
+                &stop);
+        },
+        [&] { return readingStatus("Searching", read); }, [&] { stop.request(); });
+    if (listed.stopped) {
+        table.dropPendingRows();
+        return 0;
+    }
+    if (listed.listed) {
+        table.takePendingRows();
+        table.clear();
+    } else {
+        table.dropPendingRows();
+        emptyResultTable();
+    }
     // The column the search took shows as chosen, so the user sees which
     // column was searched.
     if (listed.connected && searchTakesFirstColumn(choice))
         choice.value(0);
-    return showListed(listed) ? 0 : -1;
+    return showListed(listed, progress) ? 0 : -1;
 }

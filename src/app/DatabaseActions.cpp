@@ -4,6 +4,7 @@
 
 #include "app/ApplicationState.h"
 #include "app/Dialogs.h"
+#include "app/WorkProgress.h"
 #include "db/ColumnDiscovery.h"
 #include "db/Selectors.h"
 #include "db/StockNames.h"
@@ -20,23 +21,39 @@
 
 namespace {
 
-// The selectors as selector population fills them.
+// The selectors as selector population fills them, told to the open's
+// progress (when there is one) selector by selector.
 class SelectorWidgets : public SelectorSink {
 public:
+    SelectorWidgets(WorkProgress* progress, int count) : progress_(progress), count_(count) {}
+
     void begin(int k) override {
         selector(k).clear();
         selector(k).add("*");
+        if (progress_ != nullptr)
+            progress_->carryOn(static_cast<double>(k) / (count_ + 1),
+                               std::string("Reading the values of ") +
+                                   appState.selectorCaptions[k]->value());
     }
     void add(int k, const std::string& value) override { addMenuValue(selector(k), value); }
     void filled(int k, bool complete) override {
         selector(k).value(0);
         if (complete)
             Fl::check(); // each selector shows its values as soon as it has them
+        if (progress_ != nullptr && k + 1 == count_)
+            progress_->carryOn(static_cast<double>(count_) / (count_ + 1),
+                               "Reading the earliest and the latest date");
     }
-    void alertBeforeRelease(const std::string& text) override { showError(text); }
+    void alertBeforeRelease(const std::string& text) override {
+        if (progress_ != nullptr)
+            progress_->close();
+        showError(text);
+    }
 
 private:
     static Fl_Choice& selector(int k) { return *appState.selectors[k]; }
+    WorkProgress* progress_;
+    int count_;
 };
 
 // The captions of the active selectors: those before the first "None".
@@ -66,7 +83,7 @@ void setColumnNames(const std::vector<std::string>& names) {
     appState.editTable->setColumnNames(names);
 }
 
-void set_column_names(const std::string& path) {
+void set_column_names(const std::string& path, WorkProgress* openProgress) {
     // The count goes with the names: after a failed discovery nothing may
     // size the edit row by the columns of the database opened before.
     setColumnNames({});
@@ -82,8 +99,11 @@ void set_column_names(const std::string& path) {
         appState.columnCount = static_cast<int>(found.names.size());
         Fl::check();
     }
-    if (found.alert)
+    if (found.alert) {
+        if (openProgress != nullptr)
+            openProgress->close();
         showError(*found.alert);
+    }
 }
 
 void set_selector_labels() {
@@ -110,12 +130,16 @@ void set_selector_labels() {
     Fl::check();
 }
 
-void set_selectors(const std::string& path) {
-    SelectorWidgets selectors;
-    const SelectorValues read = readSelectorValues(path, activeCaptions(), selectors);
+void set_selectors(const std::string& path, WorkProgress* openProgress) {
+    const std::vector<std::string> captions = activeCaptions();
+    SelectorWidgets selectors(openProgress, static_cast<int>(captions.size()));
+    const SelectorValues read = readSelectorValues(path, captions, selectors);
     showDateBounds(read.bounds);
-    if (read.alert)
+    if (read.alert) {
+        if (openProgress != nullptr)
+            openProgress->close();
         showError(*read.alert);
-    else if (read.finished)
+    } else if (read.finished) {
         Fl::check();
+    }
 }

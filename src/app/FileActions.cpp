@@ -7,6 +7,7 @@
 #include "app/BrowseActions.h"
 #include "app/DatabaseActions.h"
 #include "app/EditActions.h"
+#include "app/WorkProgress.h"
 #include "file/Backup.h"
 #include "widgets/MyTable.h"
 #include "widgets/SingleInput.h"
@@ -41,6 +42,12 @@ void choose_database() {
 
 namespace {
 
+// The share of the progress bar each step of an open fills.
+constexpr double kBackupDone = 0.1;
+constexpr double kColumnsDone = 0.15;
+constexpr double kSelectorsDone = 0.45;
+constexpr double kListingDone = 0.95;
+
 void loadDatabase(const std::string& path) {
     // The path as it names the file here: its '/' separators are kept. A
     // server's URI is shown without its password.
@@ -48,24 +55,36 @@ void loadDatabase(const std::string& path) {
     // Text typed into a cell of the earlier database's record and not yet
     // committed must not land in the new one.
     appState.editTable->cancelEdit();
+    // An open cannot stop halfway: its window has no Cancel.
+    WorkProgress progress("Opening the database", Cancelling::NotAllowed);
 
     // A database on a server is no file: nothing to copy (its server keeps
     // its backups: pg_dump).
     if (!rackbook::storage::isServerAddress(path)) {
+        progress.setPart(0, kBackupDone);
+        progress.carryOn(0, "Backing up the database");
         // A path that looks like a URI (a mistyped scheme) is shown masked.
-        const std::string failure = makeBackup(path);
+        const std::string failure = makeBackup(
+            path, [&progress](double done) { progress.carryOn(done, "Backing up the database"); });
         if (!failure.empty())
             std::cerr << "Backup of the database failed: "
                       << rackbook::storage::scrubbed(failure, path) << std::endl;
     }
 
-    set_column_names(path);
+    progress.setPart(kBackupDone, kColumnsDone);
+    progress.carryOn(0, "Reading the columns");
+    set_column_names(path, &progress);
     set_selector_labels();
-    set_selectors(path);
-    listRecords(path);
+    progress.setPart(kColumnsDone, kSelectorsDone);
+    set_selectors(path, &progress);
+    progress.setPart(kSelectorsDone, kListingDone);
+    listRecords(path, &progress);
+    progress.setPart(kListingDone, 1);
+    progress.carryOn(0, "Fitting the column widths");
     appState.mainTable->fitColumnWidths(3);
     newItem();
     setup_edit_table(appState.editTable, appState.columnCount);
+    progress.close();
     Fl::check();
 }
 

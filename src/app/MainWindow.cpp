@@ -11,6 +11,7 @@
 #include "app/FileActions.h"
 #include "app/IcoLoader.h"
 #include "app/ToolsButtons.h"
+#include "app/WorkProgress.h"
 #include "widgets/MyTable.h"
 #include "widgets/SingleInput.h"
 
@@ -163,6 +164,7 @@ void buildDatabase(Fl_Double_Window* window) {
     s.mainTable->when(FL_WHEN_RELEASE);
     s.mainTable->setColumnNames(s.columnNames);
     s.mainTable->onRecordClicked(loadEditRow);
+    s.mainTable->onLongWork(WorkProgress::start); // a long sort shows its progress
     setup_main_table(s.mainTable);
     s.editTable = new SingleInput(10, 598, 1109, 51, "editTable");
     styleTable(s.editTable);

@@ -2,6 +2,7 @@
 // one connection, one SELECT, every fetched row handed over as texts.
 #pragma once
 
+#include "browse/ListingStop.h"
 #include "browse/ResultRow.h"
 #include "db/AlertTexts.h"
 #include "db/DbConnection.h"
@@ -13,7 +14,8 @@
 struct ListedRows {
     bool connected = false; // the connection opened
     bool listed = false;    // the SELECT ran: its rows (maybe cut short) were handed over
-    Alert alert;
+    bool stopped = false;   // stopped on request: the rows handed over are no listing
+    Alert alert;            // none when stopped
 };
 
 // Opens a connection on `path` with `label` and the alerts `texts`
@@ -21,7 +23,10 @@ struct ListedRows {
 // one, handing every row to `takeRow`: the empty text for NULL, the date
 // alone (first 10 characters) for the Dates_ID column of `columnNames`, whose
 // time of day goes with the row as its stored time of day.  The connection
-// is released (result set first) before it returns.
+// is released (result set first) before it returns.  A request of `stop`
+// (when given; from another thread) ends the reading at the next row, or
+// cancels the statement while it runs: the result is then `stopped`.
 ListedRows readResultRows(const std::string& path, const std::string& label,
                           const std::optional<std::string>& statement, const ListingTexts& texts,
-                          const std::vector<std::string>& columnNames, const RowSink& takeRow);
+                          const std::vector<std::string>& columnNames, const RowSink& takeRow,
+                          ListingStop* stop = nullptr);

@@ -10,7 +10,7 @@
 
 // Lists the records of StockTable at `path` whose `column` contains `text`
 // ('%' and '_' keep their pattern meaning).  Without a column nothing is
-// searched and the alert says so.
+// searched and the alert says so.  `stop`: see readResultRows.
 ListedRows readSearch(const std::string& path, const std::optional<std::string>& column,
                       const std::string& text, const std::vector<std::string>& columnNames,
-                      const RowSink& takeRow);
+                      const RowSink& takeRow, ListingStop* stop = nullptr);

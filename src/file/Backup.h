@@ -4,9 +4,22 @@
 // The copy it replaces is kept as <stem>-YYYYMMDD-HHMMSS<ext> (the time it
 // was made) when its bytes differ from the new one; the ten most recent of
 // these dated copies are kept.
+//
+// A copy costs next to nothing: on a file system that shares blocks between
+// files (btrfs, XFS) it is a clone, and an open of a database that has not
+// changed since its newest copy copies nothing at all.  The newest copy
+// records, in an extended attribute of its own (user.rackbook.source), the
+// database's device, inode, size and modification time (to the nanosecond)
+// when it was copied, and its own modification time; while all of them
+// still hold, the newest copy is the database's bytes and stands for the
+// open.  A database changed within three seconds before its copy began is
+// not recorded (a file system keeps modification times in steps, so a
+// change right after the copy could leave the time as it was): the next
+// open copies it again.
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
 
 // Where a database path splits: the folder part up to and including its last
@@ -32,10 +45,14 @@ std::string datedBackupName(const std::string& fileName, std::time_t made, int s
 // to the most recent.
 bool isDatedBackupOf(const std::string& name, const std::string& fileName, std::string* order);
 
+// Told how far a copy has come (0 to 1), now and then while it runs.
+using BackupProgress = std::function<void(double fraction)>;
+
 // Copies the database to its backup file, creating the backup folder when it
 // is missing, keeps the replaced copy under its dated name when it differs,
-// and removes the dated copies beyond the ten most recent.  Returns the
+// and removes the dated copies beyond the ten most recent; copies nothing
+// when the newest copy records the database as it is now.  Returns the
 // empty text on success, otherwise a one-line reason.  Whatever fails, and
 // wherever the process is stopped, the earlier backup stays whole (under
 // <name> or its dated name) and no partial copy takes its place.
-std::string makeBackup(const std::string& databasePath);
+std::string makeBackup(const std::string& databasePath, const BackupProgress& progress = {});

@@ -7,52 +7,89 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <iterator>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
 namespace {
-const std::string kEmptyText;
-const ResultRow kEmptyRow;
+
 constexpr Fl_Color kArrowShade = 41; // a dark grey of the toolkit's grey ramp
 
 // The width of a text on one line in the current font, symbols off.
-int measuredWidth(const std::string& text) {
+int measuredWidth(std::string_view text) {
+    const std::string line(text);
     int w = 0;
     int h = 0;
-    fl_measure(text.c_str(), w, h, 0);
+    fl_measure(line.c_str(), w, h, 0);
     return w;
 }
 
 // The advances of the printable ASCII characters (blank to tilde) in the
 // current font.  The toolkit's width of a line of such characters is the sum
 // of their advances (the X11 font drivers neither kern nor shape), so that
-// sum bounds what fl_measure finds for the line.
+// sum bounds what fl_measure finds for the line, and so does its length
+// times the widest advance.  The X11 drivers give whole pixels; then two
+// lines with the same sum have the same width.
 class AsciiAdvances {
 public:
     AsciiAdvances() {
-        for (char c = kFirst; c <= kLast; ++c)
-            advances_[c - kFirst] = fl_width(&c, 1);
-    }
-    // An upper bound of the text's measured width, or -1 when it holds any
-    // other character: a control character (drawn as ^X, or a tab stop, or
-    // a line break) or a multi-byte character (whose glyph may come from
-    // another font).
-    long bound(const std::string& text) const {
-        double sum = 0;
-        for (char c : text) {
-            if (c < kFirst || c > kLast)
-                return -1;
-            sum += advances_[c - kFirst];
+        for (char c = kFirst; c <= kLast; ++c) {
+            const double advance = fl_width(&c, 1);
+            widest_ = std::max(widest_, advance);
+            wholePixels_ = wholePixels_ && advance == std::floor(advance) && advance < 1e6;
+            advances_[c - kFirst] = advance;
+            pixels_[c - kFirst] = static_cast<int>(advance);
         }
-        return static_cast<long>(std::ceil(sum)) + 1; // a pixel of slack for rounding
     }
+    // True when every advance is a whole number of pixels: sum() is then
+    // exact, and a text's measured width follows from it.
+    bool wholePixels() const { return wholePixels_; }
+    // The longest printable ASCII text whose width bound (its length times
+    // the widest advance, and a pixel of slack for rounding) is at most
+    // `limit`.
+    size_t longestFitting(long limit) const {
+        if (limit < 1 || widest_ <= 0)
+            return 0;
+        const double room = static_cast<double>(limit - 1);
+        auto fits = [&](double length) { return std::ceil(widest_ * length) <= room; };
+        auto length = static_cast<size_t>(room / widest_);
+        while (length > 0 && !fits(static_cast<double>(length)))
+            --length;
+        while (fits(static_cast<double>(length + 1)))
+            ++length;
+        return length;
+    }
+    // The sum of the advances of the printable ASCII `text`, in whole pixels
+    // (wholePixels()) or rounded up.
+    long sum(std::string_view text) const {
+        if (wholePixels_) {
+            // Two sums, so that the additions need not wait for each other.
+            long even = 0;
+            long odd = 0;
+            size_t i = 0;
+            for (; i + 1 < text.size(); i += 2) {
+                even += pixels_[text[i] - kFirst];
+                odd += pixels_[text[i + 1] - kFirst];
+            }
+            if (i < text.size())
+                even += pixels_[text[i] - kFirst];
+            return even + odd;
+        }
+        double total = 0;
+        for (char c : text)
+            total += advances_[c - kFirst];
+        return static_cast<long>(std::ceil(total));
+    }
+    // The width bound of a text of that sum is at most `limit`.
+    static bool sumFits(long sum, long limit) { return sum + 1 <= limit; }
 
 private:
     static constexpr char kFirst = 0x20;
     static constexpr char kLast = 0x7e;
     std::array<double, kLast - kFirst + 1> advances_{};
+    std::array<int, kLast - kFirst + 1> pixels_{};
+    double widest_ = 0;
+    bool wholePixels_ = true;
 };
 
 } // namespace
@@ -72,85 +109,90 @@ void MyTable::onRecordClicked(RecordClicked callback) {
     recordClicked_ = std::move(callback);
 }
 
+void MyTable::onLongWork(LongWorkStarter starter) {
+    longWork_ = std::move(starter);
+}
+
 int MyTable::RowView::size() const {
-    return static_cast<int>(row_->texts.size());
+    return store_ != nullptr ? store_->textCount(row_) : 0;
 }
 
 std::string_view MyTable::RowView::text(int col) const {
-    return col >= 0 && col < size() ? std::string_view(row_->texts[col]) : std::string_view();
+    return store_ != nullptr ? store_->text(row_, col) : std::string_view();
 }
 
 std::string_view MyTable::RowView::storedTimeOfDay() const {
-    return row_->storedTimeOfDay;
+    return store_ != nullptr ? store_->timeOfDay(row_) : std::string_view();
 }
 
 std::vector<std::string> MyTable::RowView::texts() const {
-    return row_->texts;
+    std::vector<std::string> copies;
+    const int n = size();
+    copies.reserve(n);
+    for (int c = 0; c < n; ++c)
+        copies.emplace_back(text(c));
+    return copies;
 }
 
 void MyTable::clearRows() {
-    spareRows_.insert(spareRows_.end(), std::make_move_iterator(rows_.begin()),
-                      std::make_move_iterator(rows_.end()));
     rows_.clear();
     sortColumn_ = -1;
     sortDescending_ = 0;
 }
 
-ResultRow& MyTable::newRow() {
-    if (spareRows_.empty()) {
-        rows_.emplace_back();
-    } else {
-        rows_.push_back(std::move(spareRows_.back()));
-        spareRows_.pop_back();
-    }
-    return rows_.back();
-}
-
 void MyTable::addRow(const std::vector<std::string>& texts) {
-    ResultRow& row = newRow();
-    row.texts.assign(texts.begin(), texts.end());
-    row.storedTimeOfDay.clear();
+    rows_.append(std::vector<std::string_view>(texts.begin(), texts.end()), std::string_view());
 }
 
 void MyTable::appendRow(const std::vector<std::string_view>& texts,
                         std::string_view storedTimeOfDay) {
-    // A reused row's strings keep their storage: assigning into them
-    // allocates only for a text longer than the one before.
-    ResultRow& row = newRow();
-    row.texts.resize(texts.size());
-    for (size_t c = 0; c < texts.size(); ++c)
-        row.texts[c].assign(texts[c].data(), texts[c].size());
-    row.storedTimeOfDay.assign(storedTimeOfDay.data(), storedTimeOfDay.size());
+    rows_.append(texts, storedTimeOfDay);
+}
+
+void MyTable::beginPendingRows() {
+    pending_.clear();
+}
+
+void MyTable::appendPendingRow(const std::vector<std::string_view>& texts,
+                               std::string_view storedTimeOfDay) {
+    pending_.append(texts, storedTimeOfDay);
+}
+
+void MyTable::takePendingRows() {
+    clearRows();
+    std::swap(rows_, pending_);
+    // The replaced listing's memory goes back: a search is rare beside the
+    // listings, which reuse the blocks of the rows they replace.
+    pending_.release();
+}
+
+void MyTable::dropPendingRows() {
+    pending_.release();
 }
 
 int MyTable::dataRowCount() const {
-    return static_cast<int>(rows_.size());
+    return rows_.rowCount();
 }
 
 int MyTable::dataColumnCount() const {
-    if (rows_.empty())
+    if (rows_.rowCount() == 0)
         return static_cast<int>(columnNames_.size());
-    return static_cast<int>(rows_.front().texts.size());
+    return rows_.textCount(0);
 }
 
 MyTable::RowView MyTable::row(int row) const {
-    return RowView(row >= 0 && row < dataRowCount() ? rows_[row] : kEmptyRow);
+    return RowView(row >= 0 && row < dataRowCount() ? &rows_ : nullptr, row);
 }
 
 std::string_view MyTable::cellText(int row, int col) const {
-    return storedText(row, col);
+    return storedCell(row, col) ? rows_.text(row, col) : std::string_view();
 }
 
-const std::string& MyTable::storedText(int row, int col) const {
-    if (row < 0 || row >= dataRowCount() || col < 0)
-        return kEmptyText;
-    const std::vector<std::string>& texts = rows_[row].texts;
-    return col < static_cast<int>(texts.size()) ? texts[col] : kEmptyText;
+bool MyTable::storedCell(int row, int col) const {
+    return row >= 0 && row < dataRowCount() && col >= 0;
 }
 
 void MyTable::fitColumnWidths(int pad) {
-    fl_open_display();         // measuring needs the display's fonts
-    fl_font(FL_HELVETICA, 14); // one size above the cells, for some slack
     const int columns = cols();
     std::vector<int> widths(columns);
     for (int c = 0; c < columns; ++c)
@@ -159,61 +201,97 @@ void MyTable::fitColumnWidths(int pad) {
     for (int c = 0; c < named; ++c)
         widths[c] = pad + 8 * static_cast<int>(columnNames_[c].size());
 
-    // Most texts cannot widen their column: a text of printable ASCII
-    // characters whose bound fits is not measured, and any other text is
-    // measured once per distinct text.  The widths come out as if every text
-    // had been measured.
-    const AsciiAdvances advances;
-    std::unordered_map<std::string_view, int> measured;
-    for (const ResultRow& row : rows_) {
-        const int shown = std::min(columns, static_cast<int>(row.texts.size()));
-        for (int c = 0; c < shown; ++c) {
-            const std::string& text = row.texts[c];
-            const long bound = advances.bound(text);
-            if (bound >= 0 && pad + bound <= widths[c])
-                continue;
-            auto [at, isNew] = measured.try_emplace(text, 0);
-            if (isNew)
-                at->second = measuredWidth(text);
-            if (pad + at->second > widths[c])
-                widths[c] = pad + at->second;
-        }
+    if (fitted_.generation != rows_.generation() || fitted_.pad != pad || fitted_.from != widths) {
+        fitted_.generation = rows_.generation();
+        fitted_.pad = pad;
+        fitted_.from = widths;
+        fitted_.to = widthsFor(pad, std::move(widths));
     }
     for (int c = 0; c < columns; ++c)
-        col_width(c, widths[c]);
+        col_width(c, fitted_.to[c]);
     table_resized();
     redraw();
 }
 
-void MyTable::sortByColumn(int column, int descending) {
-    auto key = [&](int row) -> const std::string& { return storedText(row, column); };
-    // The rows are sorted by their positions, so that the highlight can
-    // follow its record.  std::string compares through char_traits<char>,
-    // which orders bytes as unsigned characters, as strcmp does.
-    std::vector<int> order(rows_.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<int>(i);
-    if (descending == 1)
-        std::sort(order.begin(), order.end(), [&](int a, int b) { return key(b) < key(a); });
-    else
-        std::sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+// The widths that measuring every stored text would give, starting from
+// `widths`.  A text of printable ASCII characters is measured only when its
+// length times the widest advance, and then the sum of its advances, could
+// beat its column's width so far, and only once per sum (many texts of a
+// column, keys and dates, have the same advances); any other text (a
+// control character, a multi-byte character, whose glyph may come from
+// another font) is measured, once per distinct text.
+std::vector<int> MyTable::widthsFor(int pad, std::vector<int> widths) const {
+    fl_open_display();         // measuring needs the display's fonts
+    fl_font(FL_HELVETICA, 14); // one size above the cells, for some slack
+    const AsciiAdvances advances;
+    std::unordered_map<long, int> bySum;
+    std::unordered_map<std::string_view, int> byText;
+    auto measuredOnce = [](auto& measured, auto key, std::string_view text) {
+        auto [at, isNew] = measured.try_emplace(key, 0);
+        if (isNew)
+            at->second = measuredWidth(text);
+        return at->second;
+    };
+    // Each column's room for a text (its width less the pad) and the longest
+    // text that surely fits it, kept while the width stays.
+    std::vector<size_t> surelyFitting(widths.size());
+    for (size_t c = 0; c < widths.size(); ++c)
+        surelyFitting[c] = advances.longestFitting(widths[c] - pad);
+    rows_.forEachText(static_cast<int>(widths.size()),
+                      [&](int col, std::string_view text, bool plainAscii) {
+                          const auto c = static_cast<size_t>(col);
+                          if (plainAscii && text.size() <= surelyFitting[c])
+                              return;
+                          const long room = widths[c] - pad;
+                          int textWidth = 0;
+                          if (plainAscii) {
+                              const long sum = advances.sum(text);
+                              if (AsciiAdvances::sumFits(sum, room))
+                                  return;
+                              textWidth = advances.wholePixels() ? measuredOnce(bySum, sum, text)
+                                                                 : measuredOnce(byText, text, text);
+                          } else {
+                              textWidth = measuredOnce(byText, text, text);
+                          }
+                          if (pad + textWidth > widths[c]) {
+                              widths[c] = pad + textWidth;
+                              surelyFitting[c] = advances.longestFitting(widths[c] - pad);
+                          }
+                      });
+    return widths;
+}
 
+bool MyTable::sortByColumn(int column, int descending) {
+    const std::unique_ptr<LongWork> work =
+        longWork_ ? longWork_("Sorting", true) : std::unique_ptr<LongWork>();
+    const std::string doing = column >= 0 && column < static_cast<int>(columnNames_.size())
+                                  ? "Sorting the records by " + columnNames_[column]
+                                  : std::string("Sorting the records");
+    const RowStore::CarryOn carryOn = [&](double fraction) {
+        return !work || work->carryOn(fraction, doing);
+    };
+
+    // The highlight follows its record: the highlighted records are known by
+    // their identity, which a sort keeps.
     const int shown = std::min(rows(), dataRowCount());
-    std::vector<char> highlighted(order.size(), 0);
-    for (int r = 0; r < shown; ++r)
-        highlighted[r] = row_selected(r) > 0;
-    std::vector<ResultRow> sorted;
-    sorted.reserve(rows_.size());
-    for (int from : order)
-        sorted.push_back(std::move(rows_[from]));
-    rows_.swap(sorted);
+    std::vector<std::uint32_t> highlighted;
     for (int r = 0; r < shown; ++r) {
-        if (highlighted[order[r]] != (row_selected(r) > 0))
-            select_row(r, highlighted[order[r]]);
+        if (row_selected(r) > 0)
+            highlighted.push_back(rows_.identity(r));
+    }
+    if (!rows_.sortByColumn(column, descending == 1, carryOn))
+        return false;
+    std::sort(highlighted.begin(), highlighted.end());
+    for (int r = 0; r < shown; ++r) {
+        const bool mark =
+            std::binary_search(highlighted.begin(), highlighted.end(), rows_.identity(r));
+        if (mark != (row_selected(r) > 0))
+            select_row(r, mark ? 1 : 0);
     }
     sortColumn_ = column;
     sortDescending_ = descending;
     redraw();
+    return true;
 }
 
 void MyTable::sortByHeaderClick(int col) {
@@ -277,8 +355,9 @@ void MyTable::drawCell(int row, int col, int x, int y, int w, int h) {
     fl_color(row_selected(row) ? selection_color() : FL_WHITE);
     fl_rectf(x, y, w, h);
     fl_color(FL_BLACK);
+    drawn_.assign(cellText(row, col)); // the store keeps no terminating zero
     // Shown as stored: an '@' (an e-mail address) is text, not a symbol.
-    fl_draw(storedText(row, col).c_str(), x + 2, y, w, h, FL_ALIGN_LEFT, nullptr, 0);
+    fl_draw(drawn_.c_str(), x + 2, y, w, h, FL_ALIGN_LEFT, nullptr, 0);
     fl_color(FL_LIGHT2);
     fl_rect(x, y, w, h);
     fl_pop_clip();
@@ -306,8 +385,8 @@ void MyTable::reportClickedRecord(int row) const {
     std::vector<std::string> record;
     record.reserve(n);
     for (int c = 0; c < n; ++c)
-        record.push_back(storedText(row, c));
-    recordClicked_(record, rows_[row].storedTimeOfDay);
+        record.emplace_back(cellText(row, c));
+    recordClicked_(record, rows_.timeOfDay(row));
 }
 
 int setup_main_table(MyTable* table) {

@@ -7,9 +7,12 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 namespace {
 
@@ -188,6 +191,119 @@ TEST(MakeBackup, AnUnwritableFolderIsReported) {
 
 TEST(MakeBackup, EmptyPathIsReported) {
     EXPECT_NE(makeBackup(""), "");
+}
+
+// ---- the newest copy standing for an open --------------------------------
+
+// The inode of the file at `path` (a new copy is a new file), 0 when absent.
+ino_t inodeOf(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// Sets the modification time of `path` to `made`, to the nanosecond.
+void setModified(const std::string& path, std::time_t made, long nanoseconds) {
+    const timespec times[2] = {{made, nanoseconds}, {made, nanoseconds}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// True when the folder's file system keeps extended attributes of the user,
+// where the newest copy records what it was copied from.
+bool keepsUserAttributes(const std::string& folder) {
+    const std::string probe = folder + "/probe";
+    writeFile(probe, "x");
+    const bool kept = ::setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
+    ::unlink(probe.c_str());
+    return kept;
+}
+
+// A database that has not changed since its newest copy is not copied again:
+// the copy stands for the open.  Any change of what the record holds (the
+// size, the modification time to the nanosecond, the file itself) or of the
+// copy makes a new copy, and a database changed just before its copy was
+// made is copied again at the next open (its time may not have moved).
+TEST(MakeBackup, AnUnchangedFileIsNotCopiedAgainAChangedOneIs) {
+    TempFolder folder;
+    if (!keepsUserAttributes(folder.path()))
+        GTEST_SKIP() << "the temporary folder's file system keeps no user attributes";
+    const std::string database = folder.path() + "/stock.mdb";
+    const std::string backup = folder.path() + "/backup/stock.mdb";
+    const std::time_t settled = std::time(nullptr) - 60;
+
+    struct Case {
+        const char* what;
+        std::function<void()> change; // done to a database whose copy stands
+        bool copied;
+        std::string bytes; // of the newest copy afterwards
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, false, "first"},
+        {"the same bytes, another time", [&] { setModified(database, settled, 1); }, true, "first"},
+        {"other bytes of the same size and another time",
+         [&] {
+             writeFile(database, "fresh");
+             setModified(database, settled, 2);
+         },
+         true, "fresh"},
+        {"a longer file",
+         [&] {
+             writeFile(database, "longer");
+             setModified(database, settled, 0);
+         },
+         true, "longer"},
+        {"another file with the same size and time",
+         [&] {
+             writeFile(database + ".new", "FIRST");
+             setModified(database + ".new", settled, 0);
+             ASSERT_EQ(std::rename((database + ".new").c_str(), database.c_str()), 0);
+         },
+         true, "FIRST"},
+        {"the copy itself touched", [&] { setModified(backup, settled, 5); }, true, "first"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(database, "first");
+        setModified(database, settled, 0);
+        ASSERT_EQ(makeBackup(database), "");
+        ASSERT_EQ(makeBackup(database), ""); // copied once, stands for this open
+        const ino_t standing = inodeOf(backup);
+        c.change();
+        ASSERT_EQ(makeBackup(database), "");
+        EXPECT_EQ(inodeOf(backup) != standing, c.copied);
+        EXPECT_EQ(readFile(backup), c.bytes);
+        const ino_t after = inodeOf(backup);
+        ASSERT_EQ(makeBackup(database), ""); // and now that copy stands
+        EXPECT_EQ(inodeOf(backup), after);
+    }
+
+    // Changed a moment ago: copied at every open until it has settled.
+    writeFile(database, "recent");
+    ASSERT_EQ(makeBackup(database), "");
+    const ino_t first = inodeOf(backup);
+    ASSERT_EQ(makeBackup(database), "");
+    EXPECT_NE(inodeOf(backup), first);
+    EXPECT_EQ(readFile(backup), "recent");
+}
+
+// A copy large enough to be made in pieces is whole, byte for byte, and
+// tells its progress up to the end.
+TEST(MakeBackup, ALargeCopyIsWholeAndTellsItsProgress) {
+    TempFolder folder;
+    const std::string database = folder.path() + "/stock.mdb";
+    std::string bytes(40u << 20, '\0');
+    unsigned state = 12345;
+    for (char& byte : bytes) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 24);
+    }
+    writeFile(database, bytes);
+    std::vector<double> told;
+    ASSERT_EQ(makeBackup(database, [&](double fraction) { told.push_back(fraction); }), "");
+    EXPECT_TRUE(readFile(folder.path() + "/backup/stock.mdb") == bytes);
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_DOUBLE_EQ(told.back(), 1.0);
+    EXPECT_EQ(folder.entries("backup"), std::vector<std::string>{"stock.mdb"});
 }
 
 } // namespace

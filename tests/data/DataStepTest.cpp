@@ -131,6 +131,39 @@ TEST_F(DataStep, ListingAndSearchFillAnyRowStore) {
     EXPECT_TRUE(rows.empty());
 }
 
+// A search stopped from outside (Cancel in the progress window) reads no
+// further row, says it was stopped rather than alerting, and releases its
+// connection as any search does (the fixture counts the handles).
+TEST_F(DataStep, AStoppedSearchEndsWithoutAnAlert) {
+    for (bool stopFirst : {false, true}) {
+        SCOPED_TRACE(stopFirst ? "stopped before it ran" : "stopped at its first row");
+        ListingStop stop;
+        if (stopFirst)
+            stop.request();
+        std::vector<ResultRow> rows;
+        const RowSink sink = [&](const std::vector<std::string_view>& texts,
+                                 std::string_view timeOfDay) {
+            into(rows)(texts, timeOfDay);
+            stop.request();
+        };
+        const ListedRows listed =
+            readSearch(path, std::string("Index_ID"), "R", kNames, sink, &stop);
+        EXPECT_TRUE(listed.connected);
+        EXPECT_TRUE(listed.stopped);
+        EXPECT_FALSE(listed.listed);
+        EXPECT_FALSE(listed.alert);
+        EXPECT_EQ(rows.size(), stopFirst ? 0u : 1u);
+    }
+    // Not stopped, the same search finds both records.
+    std::vector<ResultRow> rows;
+    ListingStop unused;
+    const ListedRows listed =
+        readSearch(path, std::string("Index_ID"), "R", kNames, into(rows), &unused);
+    EXPECT_TRUE(listed.listed);
+    EXPECT_FALSE(listed.stopped);
+    EXPECT_EQ(rows.size(), 2u);
+}
+
 TEST_F(DataStep, SaveReturnsTheNewKeyAndTheDateRange) {
     SaveRequest request;
     request.path = path;
