@@ -17,7 +17,9 @@
 // --drop`, as the tool made files before it made indexes, and on a copy
 // without the history, as files were kept before it; the ratios of the whole
 // open, of a selector change and of a save (the Update Item of a listed
-// record's comment, with its re-listing) are printed.
+// record's comment, with its re-listing) are printed, and the save with the
+// check that the record is still as it was loaded against the same save by
+// the key alone.
 //
 // Usage: bench_program [--runs R] [N ...]   (default: --runs 3 1000 10000 100000)
 // Needs a display (xvfb-run -a) and finds the built driver by itself.
@@ -242,6 +244,16 @@ void saveFirstRecord(int round) {
     updateItem();
 }
 
+// The same save as the program made it before it checked the record: the
+// UPDATE by the key alone, over whatever the record holds.
+void saveFirstRecordUnchecked(int round) {
+    const MyTable::RowView row = appState.mainTable->row(0);
+    loadEditRow(row.texts(), row.storedTimeOfDay());
+    appState.editRowLoaded.reset();
+    appState.editTable->setCell(0, row.size() - 1, "bench unchecked " + std::to_string(round));
+    updateItem();
+}
+
 // One database file under measurement: what its untimed first run logged
 // and found, and the milliseconds of each timed run.
 struct FileMeasure {
@@ -254,7 +266,8 @@ struct FileMeasure {
     int selected = 0; // records listed with the Strain selector on its first value
     std::string chosen;
     std::vector<std::vector<double>> steps = std::vector<std::vector<double>>(kStepCount);
-    std::vector<double> whole, select, all, save, aloneSteps[3], aloneOpen, aloneSelect, aloneAll;
+    std::vector<double> whole, select, all, save, unchecked, aloneSteps[3], aloneOpen, aloneSelect,
+        aloneAll;
 };
 
 // The untimed first run: warms the caches and logs the statements; false
@@ -289,6 +302,7 @@ void measureRun(FileMeasure& file, int run) {
     file.select.push_back(bench::timed([] { chooseSelectorItem(1); }).wallMs);
     file.all.push_back(bench::timed([] { chooseSelectorItem(0); }).wallMs);
     file.save.push_back(bench::timed([run] { saveFirstRecord(run); }).wallMs);
+    file.unchecked.push_back(bench::timed([run] { saveFirstRecordUnchecked(run); }).wallMs);
     double open = 0;
     for (int c = 0; c < 3; ++c) {
         file.aloneSteps[c].push_back(replayMs(file.path, {file.openLog[c]}));
@@ -318,6 +332,7 @@ void printFile(const FileMeasure& file, int records, int runs) {
     printRow("selector change", median(file.select), median(file.aloneSelect));
     printRow("selector back to \"*\"", median(file.all), median(file.aloneAll));
     printRow("save (Update Item)", median(file.save), 0);
+    printRow("save, record unchecked", median(file.unchecked), 0);
 }
 
 // Measures one database size as the tool makes it (indexes, history), with
@@ -362,6 +377,8 @@ bool benchSize(const std::string& folder, int records, int runs) {
                        0.5, factor);
     bench::printTarget("save (Update Item)", median(asMade.save) / median(withoutIndexes.save), 1.1,
                        factor);
+    std::printf("%d records, a save with the record check / without:\n", records);
+    bench::printRatio("save (Update Item)", median(asMade.save) / median(asMade.unchecked), factor);
     std::printf("%d records, with the history / dropped:\n", records);
     bench::printTarget("save (Update Item)", median(asMade.save) / median(withoutHistory.save), 1.1,
                        factor);

@@ -15,6 +15,8 @@ namespace mdblite::history {
 const char* const kHistoryTable = "StockHistory";
 const char* const kWhoTable = "StockHistoryWho";
 const char* const kWhoSetting = "rackbook.who";
+const char* const kChangesTable = "StockChanges";
+const char* const kChangesColumn = "Changes";
 
 const char* const kIdColumn = "History_ID";
 const char* const kWhenColumn = "ChangedAt";
@@ -79,6 +81,22 @@ std::string sqliteAnyColumnChanged(const std::vector<std::string>& columns) {
     return condition.empty() ? "0" : condition;
 }
 
+std::string sqliteRaiseCounter() {
+    return "UPDATE " + quotedName(kChangesTable) + " SET " + quotedName(kChangesColumn) + " = " +
+           quotedName(kChangesColumn) + " + 1";
+}
+
+// The counter's table with its one row, made when missing; `table` is its
+// name as the engine's statements write it.
+std::vector<std::string> counterTableStatements(const std::string& table,
+                                                const std::string& integerType) {
+    const std::string column = quotedName(kChangesColumn);
+    return {"CREATE TABLE IF NOT EXISTS " + table + " (" + column + " " + integerType +
+                " NOT NULL)",
+            "INSERT INTO " + table + " (" + column + ") SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM " +
+                table + ")"};
+}
+
 std::string sqliteTrigger(const std::string& table, const char* kind,
                           const std::vector<std::string>& columns, const std::string& keyColumn) {
     const std::string event = kind;
@@ -102,7 +120,74 @@ std::string sqliteTrigger(const std::string& table, const char* kind,
     sql += hasOld ? sqliteRecordExpression(columns, "OLD") : std::string("NULL");
     sql += ", ";
     sql += hasNew ? sqliteRecordExpression(columns, "NEW") : std::string("NULL");
-    return sql + "); END";
+    // The counter in the same body rather than a trigger of its own: SQLite
+    // compiles every trigger a change sets off at each prepare of the change.
+    return sql + "); " + sqliteRaiseCounter() + "; END";
+}
+
+// PostgreSQL: the counter, its function and its three statement triggers on
+// `target` (the table, qualified).  A statement trigger sees the statement's
+// records in transition tables, and a trigger with those takes one event
+// only, hence three.  The counter is raised once per statement that changed
+// a record; the row lock it takes is held to the writer's commit, which
+// orders concurrent writers at the counter: at a lab's rate of saves, each
+// its own short transaction, nobody notices the wait.
+std::vector<std::string> postgresCounterStatements(const std::string& schema,
+                                                   const std::string& target) {
+    using rackbook::storage::serverName;
+    using rackbook::storage::serverQualifiedName;
+    const std::string counter = serverQualifiedName(schema, kChangesTable);
+    const std::string function = serverQualifiedName(schema, std::string(kChangesTable) + "_Count");
+    const std::string column = serverName(kChangesColumn);
+    std::vector<std::string> statements = counterTableStatements(counter, "bigint");
+    // A counter tells nothing but how often the table changed: every role
+    // that reads the stock may read it (the program's notice of a stale list).
+    statements.push_back("GRANT SELECT ON " + counter + " TO PUBLIC");
+    statements.push_back(
+        "CREATE OR REPLACE FUNCTION " + function +
+        "() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = " +
+        rackbook::storage::kServerSearchPath +
+        " AS $body$\n"
+        "BEGIN\n"
+        "  IF TG_OP = 'INSERT' THEN\n"
+        "    PERFORM 1 FROM new_rows LIMIT 1;\n"
+        "  ELSIF TG_OP = 'DELETE' THEN\n"
+        "    PERFORM 1 FROM old_rows LIMIT 1;\n"
+        "  ELSE\n"
+        // An UPDATE counts when a record came out other than it went in,
+        // compared as the history compares records: case tells apart.
+        "    PERFORM 1 FROM (\n"
+        "      SELECT pg_catalog.row_to_json(n)::pg_catalog.text FROM new_rows n\n"
+        "      EXCEPT SELECT pg_catalog.row_to_json(o)::pg_catalog.text FROM old_rows o\n"
+        "    ) AS changed LIMIT 1;\n"
+        "  END IF;\n"
+        "  IF FOUND THEN\n"
+        "    UPDATE " +
+        counter + " SET " + column + " = " + column +
+        " + 1;\n"
+        "  END IF;\n"
+        "  RETURN NULL;\n"
+        "END\n"
+        "$body$");
+    statements.push_back("REVOKE ALL ON FUNCTION " + function + "() FROM PUBLIC");
+    struct Event {
+        const char* kind;
+        const char* name;
+        const char* tables;
+    };
+    const Event events[] = {
+        {"INSERT", "Insert", "NEW TABLE AS new_rows"},
+        {"UPDATE", "Update", "OLD TABLE AS old_rows NEW TABLE AS new_rows"},
+        {"DELETE", "Delete", "OLD TABLE AS old_rows"},
+    };
+    for (const Event& event : events) {
+        const std::string trigger = serverName(std::string(kChangesTable) + "_" + event.name);
+        statements.push_back("DROP TRIGGER IF EXISTS " + trigger + " ON " + target);
+        statements.push_back("CREATE TRIGGER " + trigger + " AFTER " + event.kind + " ON " +
+                             target + " REFERENCING " + event.tables +
+                             " FOR EACH STATEMENT EXECUTE FUNCTION " + function + "()");
+    }
+    return statements;
 }
 
 } // namespace
@@ -163,6 +248,8 @@ std::vector<std::string> sqliteEnableStatements(const std::string& table,
         quotedName(kRecordBeforeColumn) + " TEXT, " + quotedName(kRecordAfterColumn) + " TEXT)");
     statements.push_back("CREATE TABLE IF NOT EXISTS " + quotedName(kWhoTable) + " (" +
                          quotedName("Who") + " TEXT)");
+    for (std::string& sql : counterTableStatements(quotedName(kChangesTable), "INTEGER"))
+        statements.push_back(std::move(sql));
     for (const char* kind : {"INSERT", "UPDATE", "DELETE"}) {
         const std::string name = std::string(kHistoryTable) + "_" +
                                  (std::string(kind) == "INSERT"   ? "Insert"
@@ -247,6 +334,8 @@ std::vector<std::string> postgresEnableStatements(const std::string& schema,
     statements.push_back("DROP TRIGGER IF EXISTS " + trigger + " ON " + target);
     statements.push_back("CREATE TRIGGER " + trigger + " AFTER INSERT OR UPDATE OR DELETE ON " +
                          target + " FOR EACH ROW EXECUTE FUNCTION " + function + "()");
+    for (std::string& sql : postgresCounterStatements(schema, target))
+        statements.push_back(std::move(sql));
     return statements;
 }
 

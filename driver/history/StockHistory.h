@@ -18,6 +18,14 @@
 // session setting rackbook.who; psql leaves it unset, and any client may set
 // it to any name: the role the server logged in, kept beside it, is the part
 // to trust.
+//
+// Beside the history, a one-row table StockChanges holds a counter that every
+// change of StockTable raises in the writer's own transaction (on a file by
+// the history's row triggers, by one per changed record; on a server by
+// statement triggers, by one per statement that changed any record).  A client learns that the
+// table changed since it last looked by reading the counter with a plain SELECT: cheap, and the
+// same through any ODBC client.  It only ever rises with a commit, so a value read before a listing
+// and a later different value mean a change the listing missed.
 #pragma once
 
 #include <string>
@@ -25,9 +33,11 @@
 
 namespace mdblite::history {
 
-extern const char* const kHistoryTable; // "StockHistory"
-extern const char* const kWhoTable;     // "StockHistoryWho"
-extern const char* const kWhoSetting;   // "rackbook.who"
+extern const char* const kHistoryTable;  // "StockHistory"
+extern const char* const kWhoTable;      // "StockHistoryWho"
+extern const char* const kWhoSetting;    // "rackbook.who"
+extern const char* const kChangesTable;  // "StockChanges": the change counter
+extern const char* const kChangesColumn; // "Changes": its one column
 
 // The columns of StockHistory, in table order.
 extern const char* const kIdColumn;           // History_ID: rises with every change
@@ -49,10 +59,12 @@ std::string currentWho();
 std::string quotedName(const std::string& name);
 std::string quotedText(const std::string& text);
 
-// SQLite: the statements (one per element) that make StockHistory and
-// StockHistoryWho when missing and (re)make the three triggers on `table`
-// for its columns `columns` (in table order; the key column is `keyColumn`).
-// Run them in one transaction. StockTable itself is not changed.
+// SQLite: the statements (one per element) that make StockHistory,
+// StockHistoryWho and StockChanges (its one row at 0) when missing and
+// (re)make the three triggers on `table` for its columns `columns` (in table
+// order; the key column is `keyColumn`), each of which keeps the entry and
+// raises the counter.  Run them in one transaction. StockTable itself is not
+// changed.
 std::vector<std::string> sqliteEnableStatements(const std::string& table,
                                                 const std::vector<std::string>& columns,
                                                 const std::string& keyColumn);

@@ -5,6 +5,8 @@
 // filled once by the window-building code.
 #pragma once
 
+#include "edit/LoadedRecord.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -63,15 +65,24 @@ struct ApplicationState {
     // Set as Template / Use Template.
     std::vector<std::string> templateRow = std::vector<std::string>(25);
 
-    // The Dates_ID of the stored record in the edit row, whose date cell
-    // shows only the date: while the cell still shows `date`, a save writes
-    // the value back with its `timeOfDay` (" 14:30:00").  Both empty when
-    // the edit row holds no record with a time of day.
-    struct StoredDate {
-        std::string date;
-        std::string timeOfDay;
+    // The stored record in the edit row as this bench loaded it (or last
+    // wrote it): a save or a delete writes only while the record still holds
+    // it, and while the date cell still shows its date, a save writes the
+    // date back with its time of day (" 14:30:00").  None for a new item.
+    std::optional<LoadedRecord> editRowLoaded;
+
+    // The notice that the database changed since the records were listed
+    // (app/ChangeWatch.h): the database the list came from, its change
+    // counter read before the listing (none: no counter, no notice), and
+    // how many events are being handled right now (no probe runs inside
+    // one, nor inside an alert or any other modal window).
+    struct ListedChanges {
+        std::string path;
+        std::optional<std::string> counter;
     };
-    StoredDate editRowStoredDate;
+    ListedChanges listedChanges;
+    Fl_Button* changedNotice = nullptr;
+    int eventsInHand = 0;
 
     // An open runs its loading steps to their end before another begins.
     // The steps call Fl::check(), which can run a Re-open click or the Path

@@ -1,6 +1,8 @@
 // The dialog seam, the dialogs' icons and the error alert.
 #include "app/Dialogs.h"
 
+#include "app/ConflictWindow.h"
+
 #include <FL/Enumerations.H>
 #include <FL/Fl_Pixmap.H>
 #include <FL/Fl_Widget.H>
@@ -18,10 +20,19 @@ DialogSeam& seam() {
     return current;
 }
 
+ConflictSeam& conflictSeam() {
+    static ConflictSeam current;
+    return current;
+}
+
 } // namespace
 
 void setDialogSeam(DialogSeam newSeam) {
     seam() = std::move(newSeam);
+}
+
+void setConflictSeam(ConflictSeam newSeam) {
+    conflictSeam() = std::move(newSeam);
 }
 
 void showMessageDialog(const std::string& text) {
@@ -36,6 +47,12 @@ int askChoiceDialog(const std::string& text, const char* b0, const char* b1, con
     if (seam().onChoice)
         return seam().onChoice(text, b0, b1, b2);
     return fl_choice("%s", b0, b1, b2, text.c_str());
+}
+
+ConflictAnswer askConflictDialog(const ConflictView& view) {
+    if (conflictSeam())
+        return conflictSeam()(view);
+    return showConflictWindow(view);
 }
 
 Fl_Pixmap* errorIcon() {

@@ -1,9 +1,11 @@
 // The program's modal dialogs: the error alert with its no-entry icon, the
-// three-button question, and the two pictures the dialogs' shared icon box
+// three-button question, the conflict window, and the two pictures the dialogs' shared icon box
 // shows.  The toolkit's dialogs sit behind one seam, so that tests can see
 // which texts would be shown without a person closing a dialog.  The
 // program never sets the seam and always shows the toolkit's real dialogs.
 #pragma once
+
+#include "edit/Merge.h"
 
 #include <functional>
 #include <string>
@@ -22,6 +24,11 @@ struct DialogSeam {
 // For tests only.  A member left empty means the real dialog is shown.
 void setDialogSeam(DialogSeam seam);
 
+// Replaces the conflict window: receives what it would show and returns the
+// answer.  For tests only; empty means the real window is shown.
+using ConflictSeam = std::function<ConflictAnswer(const ConflictView& view)>;
+void setConflictSeam(ConflictSeam seam);
+
 // Shows `text` literally (a '%' is not a format directive) in the toolkit's
 // information dialog and returns when the user has closed it.
 void showMessageDialog(const std::string& text);
@@ -29,6 +36,10 @@ void showMessageDialog(const std::string& text);
 // Asks `text` literally with the toolkit's question dialog and returns the
 // index of the button chosen (0, 1 or 2); closing the dialog otherwise gives 0.
 int askChoiceDialog(const std::string& text, const char* b0, const char* b1, const char* b2);
+
+// Shows the conflict window (app/ConflictWindow.h) for `view` and returns
+// the user's answer once it has closed.
+ConflictAnswer askConflictDialog(const ConflictView& view);
 
 // The 54 x 53 no-entry picture of the error alert and the STOP sign of the
 // delete question, each made on its first call and kept until the process

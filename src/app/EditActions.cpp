@@ -4,12 +4,14 @@
 #include "app/EditActions.h"
 
 #include "app/ApplicationState.h"
-#include "app/BrowseActions.h"
+#include "app/ChangeWatch.h"
 #include "app/DatabaseActions.h"
 #include "app/Dialogs.h"
 #include "db/AlertTexts.h"
 #include "db/ResultColumns.h"
+#include "db/Statements.h"
 #include "edit/DeleteRecord.h"
+#include "edit/Merge.h"
 #include "edit/SaveRecord.h"
 #include "edit/Validation.h"
 #include "widgets/MyTable.h"
@@ -33,8 +35,9 @@ SingleInput& editTableWithoutOpenEdit() {
     return edit;
 }
 
-// Answer index of the third button, "OK".
-constexpr int kOk = 2;
+// Answer indexes of the second and third buttons.
+constexpr int kThirdButton = 2;
+constexpr int kSecondButton = 1;
 
 // The edit row's first n texts, after committing an edit still open.
 std::vector<std::string> workingRow(int n) {
@@ -47,13 +50,176 @@ std::vector<std::string> workingRow(int n) {
 }
 
 // The value written for the date column: the cell's text, or, while the
-// cell still shows the stored date of the loaded record, that date with its
-// stored time of day, so that an unchanged date is written back as stored.
-std::string dateToWrite(const std::string& cell) {
-    const ApplicationState::StoredDate& stored = appState.editRowStoredDate;
-    if (!stored.timeOfDay.empty() && cell == stored.date)
-        return cell + stored.timeOfDay;
+// cell still shows the date of the loaded record, that date with its stored
+// time of day, so that an unchanged date is written back as stored.
+std::string dateToWrite(const std::string& cell, int dateColumn) {
+    const std::optional<LoadedRecord>& loaded = appState.editRowLoaded;
+    if (loaded && !loaded->timeOfDay.empty() &&
+        dateColumn < static_cast<int>(loaded->texts.size()) && cell == loaded->texts[dateColumn])
+        return cell + loaded->timeOfDay;
     return cell;
+}
+
+// The record as the database holds it after `request` was written under
+// `key`: the row as written, an empty date as the default date it is
+// stored as.  The next save of the edit row checks against it.
+LoadedRecord writtenRecord(const SaveRequest& request, const std::string& key) {
+    LoadedRecord written;
+    written.texts = request.row;
+    written.texts[0] = key;
+    std::string& date = written.texts[request.dateColumn];
+    if (date.empty())
+        date = kDefaultDate;
+    else if (request.dateToWrite.size() > date.size())
+        written.timeOfDay = request.dateToWrite.substr(date.size());
+    return written;
+}
+
+// The edit row := `record`, which now counts as loaded.
+void showLoadedRecord(const LoadedRecord& record) {
+    const int n = resultColumnCount();
+    SingleInput& edit = editTableWithoutOpenEdit();
+    for (int c = 0; c < n; ++c)
+        edit.setCell(0, c, c < static_cast<int>(record.texts.size()) ? record.texts[c] : "");
+    edit.cols(n);
+    edit.redraw();
+    appState.editRowLoaded = record;
+}
+
+// The edit row := `texts` (the merged record), with `record` (the record as
+// the database holds it now) counting as loaded.
+void showMergedRow(const std::vector<std::string>& texts, const LoadedRecord& record) {
+    showLoadedRecord(LoadedRecord{texts, std::string()});
+    appState.editRowLoaded = record;
+}
+
+enum class SaveKind {
+    AsEdited, // the edit row as it is: an update of its key, or a new item
+    AsNew,    // a record deleted on another bench, saved again: keeps its key
+};
+
+void saveEditRow(SaveKind kind);
+
+// The record of the save was deleted on another bench meanwhile.  Return
+// (the middle button) saves the edit again as new: the answer that loses
+// nothing; Escape goes back to editing.
+void settleDeletedMeanwhile(const std::string& key) {
+    useDialogIcon(errorIcon()); // not the picture the last question left
+    const int answer =
+        askChoiceDialog(recordDeletedQuestion(key), kDeletedBack, kDeletedSaveAsNew, kDeletedDrop);
+    if (answer == kSecondButton) {
+        // Without its key the row is a new item; the record as loaded stays,
+        // so that an unchanged date keeps its time of day.
+        appState.editTable->setCell(0, 0, std::string());
+        saveEditRow(SaveKind::AsNew);
+    } else if (answer == kThirdButton) {
+        newItem();
+    }
+}
+
+// The record of the save was changed or moved on another bench meanwhile:
+// the user merges, takes theirs or goes back.
+void settleSaveConflict(const SaveRequest& request, const Whereabouts& where) {
+    ConflictView view;
+    view.mode = ConflictMode::Save;
+    view.kind =
+        where.kind == Whereabouts::Kind::Moved ? ConflictKind::Moved : ConflictKind::Changed;
+    view.loadedKey = request.row[0];
+    view.nowKey = where.key;
+    const std::vector<std::string> names(request.columnNames.begin(),
+                                         request.columnNames.begin() + request.row.size());
+    view.fields = compareFields(names, *request.loaded, where.now, request.row, request.dateColumn);
+    const ConflictAnswer answer = askConflictDialog(view);
+    switch (answer.action) {
+    case ConflictAction::Write:
+        showMergedRow(mergedRow(view.fields, answer.picks, where.now), where.now);
+        saveEditRow(SaveKind::AsEdited);
+        break;
+    case ConflictAction::TakeTheirs:
+        showLoadedRecord(where.now);
+        break;
+    case ConflictAction::Back:
+        break;
+    }
+}
+
+void saveEditRow(SaveKind kind) {
+    const int n = resultColumnCount();
+    SaveRequest request;
+    request.row = workingRow(n);
+    if (n > SingleInput::kGridColumns) {
+        showError(tooManyColumnsMessage(n, SingleInput::kGridColumns));
+        return;
+    }
+    // A copy: the names must stay those the row was checked against, whatever
+    // runs while an alert is open.
+    request.columnNames = appState.columnNames;
+    const RowCheck check = checkEditRow(request.row, request.columnNames);
+    if (!check.passed()) {
+        showError(check.refusal);
+        return;
+    }
+    request.path = appState.pathInput->value();
+    request.dateColumn = check.dateColumn;
+    request.dateToWrite = dateToWrite(request.row[check.dateColumn], check.dateColumn);
+    if (!request.row[0].empty())
+        request.loaded = appState.editRowLoaded;
+
+    const SaveOutcome saved = saveRecord(request);
+    if (saved.conflict) {
+        if (saved.conflict->kind == Whereabouts::Kind::Deleted)
+            settleDeletedMeanwhile(request.row[0]);
+        else
+            settleSaveConflict(request, *saved.conflict);
+        return;
+    }
+    if (saved.updated || (saved.inserted && kind == SaveKind::AsNew)) {
+        appState.editTable->setCell(0, 0, saved.key);
+        appState.editTable->cols(n);
+        appState.editRowLoaded = writtenRecord(request, saved.key);
+    }
+    showDateBounds(saved.bounds);
+    if (saved.alert)
+        showError(*saved.alert);
+    else if (saved.finished)
+        listAgain();
+}
+
+// Deletes the record at `key` as `loaded` shows it; a record changed or
+// moved meanwhile is the user's to decide on.
+void deleteAsLoaded(const std::string& path, const std::string& key,
+                    const std::optional<LoadedRecord>& loaded) {
+    const std::vector<std::string> names = appState.columnNames;
+    // An edit row with a key always holds a loaded record; one filled
+    // otherwise is deleted by its key alone.
+    const DeleteOutcome deleted = loaded
+                                      ? deleteLoadedRecord(path, names, key, *loaded)
+                                      : DeleteOutcome{deleteRecord(path, names, key), std::nullopt};
+    if (deleted.alert) {
+        showError(*deleted.alert);
+        return;
+    }
+    if (deleted.conflict) {
+        const Whereabouts& where = *deleted.conflict;
+        ConflictView view;
+        view.mode = ConflictMode::Delete;
+        view.kind =
+            where.kind == Whereabouts::Kind::Moved ? ConflictKind::Moved : ConflictKind::Changed;
+        view.loadedKey = key;
+        view.nowKey = where.key;
+        std::vector<std::string> shown = names;
+        shown.resize(loaded->texts.size());
+        view.fields =
+            compareFields(shown, *loaded, where.now, loaded->texts, dateColumnIndex(names));
+        const ConflictAnswer answer = askConflictDialog(view);
+        if (answer.action == ConflictAction::Write)
+            deleteAsLoaded(path, where.key, where.now);
+        else if (answer.action == ConflictAction::TakeTheirs)
+            showLoadedRecord(where.now);
+        return;
+    }
+    listAgain();
+    newItem();
 }
 
 } // namespace
@@ -61,16 +227,16 @@ std::string dateToWrite(const std::string& cell) {
 void loadEditRow(const std::vector<std::string>& record, std::string_view storedTimeOfDay) {
     const int n = resultColumnCount();
     SingleInput& edit = editTableWithoutOpenEdit();
-    for (int c = 0; c < n; ++c)
-        edit.setCell(0, c, c < static_cast<int>(record.size()) ? record[c] : std::string());
+    LoadedRecord loaded;
+    for (int c = 0; c < n; ++c) {
+        loaded.texts.push_back(c < static_cast<int>(record.size()) ? record[c] : std::string());
+        edit.setCell(0, c, loaded.texts.back());
+    }
     edit.cols(n);
     edit.copyColumnWidths(*appState.mainTable);
-
-    const int date = dateColumnIndex(appState.columnNames);
-    ApplicationState::StoredDate stored;
-    if (!storedTimeOfDay.empty() && date >= 0 && date < static_cast<int>(record.size()))
-        stored = {record[date], std::string(storedTimeOfDay)};
-    appState.editRowStoredDate = stored;
+    if (dateColumnIndex(appState.columnNames) >= 0)
+        loaded.timeOfDay = std::string(storedTimeOfDay);
+    appState.editRowLoaded = loaded;
 }
 
 void newItem() {
@@ -82,7 +248,7 @@ void newItem() {
         edit.setCell(0, c, std::string());
     edit.cols(n);
     edit.copyColumnWidths(*appState.mainTable);
-    appState.editRowStoredDate = {};
+    appState.editRowLoaded.reset();
 }
 
 void setAsTemplate() {
@@ -103,41 +269,11 @@ void useTemplate() {
         edit.setCell(0, c, text);
     }
     edit.cols(n);
-    appState.editRowStoredDate = {};
+    appState.editRowLoaded.reset();
 }
 
 void updateItem() {
-    const int n = appState.mainTable->dataColumnCount();
-    SaveRequest request;
-    request.row = workingRow(n);
-    if (n > SingleInput::kGridColumns) {
-        showError(tooManyColumnsMessage(n, SingleInput::kGridColumns));
-        return;
-    }
-    // A copy: the names must stay those the row was checked against, whatever
-    // runs while an alert is open.
-    request.columnNames = appState.columnNames;
-    const RowCheck check = checkEditRow(request.row, request.columnNames);
-    if (!check.passed()) {
-        showError(check.refusal);
-        return;
-    }
-    request.path = appState.pathInput->value();
-    request.dateColumn = check.dateColumn;
-    request.dateToWrite = dateToWrite(request.row[check.dateColumn]);
-
-    const SaveOutcome saved = saveRecord(request);
-    if (saved.updated) {
-        appState.editTable->setCell(0, 0, saved.key);
-        appState.editTable->cols(n);
-        if (request.dateToWrite == request.row[check.dateColumn])
-            appState.editRowStoredDate = {}; // the date went in without a time
-    }
-    showDateBounds(saved.bounds);
-    if (saved.alert)
-        showError(*saved.alert);
-    else if (saved.finished)
-        checkState();
+    saveEditRow(SaveKind::AsEdited);
 }
 
 void deleteItem() {
@@ -150,13 +286,7 @@ void deleteItem() {
     }
 
     useDialogIcon(stopIcon());
-    if (askChoiceDialog(deleteQuestion(key), kDeleteCancel, nullptr, kDeleteOk) != kOk)
+    if (askChoiceDialog(deleteQuestion(key), kDeleteCancel, nullptr, kDeleteOk) != kThirdButton)
         return;
-
-    if (const Alert failed = deleteRecord(path, appState.columnNames, key)) {
-        showError(*failed);
-        return;
-    }
-    checkState();
-    newItem();
+    deleteAsLoaded(path, key, appState.editRowLoaded);
 }

@@ -7,6 +7,7 @@
 #include "app/ApplicationState.h"
 #include "app/BrowseActions.h"
 #include "app/ButtonStyle.h"
+#include "app/ChangeWatch.h"
 #include "app/EditActions.h"
 #include "app/FileActions.h"
 #include "app/IcoLoader.h"
@@ -24,6 +25,7 @@
 #include <FL/Fl_Output.H>
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -209,10 +211,17 @@ void deleteItem_cb(Fl_Widget*, void*) {
     deleteItem();
 }
 void choose_database_cb(Fl_Widget*, void*) {
+    // The chosen file is known only once it is open: its counter is read
+    // after its listing.
+    const std::string before = appState.pathInput->value();
     choose_database();
+    if (before != appState.pathInput->value())
+        noteListing(appState.pathInput->value());
 }
 void open_database_cb(Fl_Widget*, void*) {
-    open_database(appState.pathInput->value());
+    const std::string path = appState.pathInput->value();
+    noteListing(path);
+    open_database(path);
 }
 void setAsTemplate_cb(Fl_Widget*, void*) {
     setAsTemplate();
@@ -224,9 +233,10 @@ void exit_cb(Fl_Widget*, void*) {
     std::exit(0);
 }
 void checkState_cb(Fl_Widget*, void*) {
-    checkState();
+    listAgain();
 }
 void search_cb_cb(Fl_Widget*, void*) {
+    noteListing(appState.pathInput->value());
     search_cb();
 }
 
@@ -242,6 +252,7 @@ void buildMainWindow() {
     makeDateLabel(1025, 681, 85, 19, "YYYY-MM-DD")->labelcolor(kPlainRed);
     buildCustomSearch();
     addToolsButtons(); // last: every widget before them keeps its place in the tree
+    addChangedNotice();
 }
 
 void set_title_and_help() {

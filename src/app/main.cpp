@@ -1,9 +1,11 @@
 // The program's entry: builds the about window and the main window, sets the
 // title, position, icon and help text, shows the main window with the
-// command line (the toolkit's standard options), opens the database the
-// command line names, if any, and runs the event loop.
+// command line (the toolkit's standard options), starts the watch for
+// changes made on other benches, opens the database the command line names,
+// if any, and runs the event loop.
 #include "app/AboutWindow.h"
 #include "app/ApplicationState.h"
+#include "app/ChangeWatch.h"
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
 
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
     if (!commandLine.valid)
         Fl::error("%s", commandLineUsage().c_str()); // the toolkit's way: a message, then on
     appState.mainWindow->show(argc, argv);
+    startChangeWatch();
     if (commandLine.valid && commandLine.database) {
         appState.pathInput->value(commandLine.database->c_str());
         Fl::add_timeout(0.0, pressReopen);

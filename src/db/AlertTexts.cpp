@@ -153,3 +153,45 @@ std::string deleteQuestion(const std::string& key) {
 }
 const char* const kDeleteCancel = "Cancel";
 const char* const kDeleteOk = "OK";
+
+// ---- another bench's change -----------------------------------------------
+std::string recordDeletedQuestion(const std::string& key) {
+    return "The record " + key +
+           " was deleted on another bench\nwhile you were editing it.\n\nSave your edit again as "
+           "a new record, or drop it?";
+}
+const char* const kDeletedBack = "Back to editing";
+const char* const kDeletedDrop = "Drop the edit";
+const char* const kDeletedSaveAsNew = "Save as new";
+
+const char* const kConflictTitle = "Changed on another bench";
+
+std::string conflictIntro(bool deleting, const std::string& loadedKey, const std::string& nowKey) {
+    std::string text =
+        loadedKey == nowKey
+            ? "The record " + loadedKey + " was changed on another bench since you loaded it."
+            : "The record " + loadedKey + " was moved on another bench: it is now at " + nowKey +
+                  ".";
+    if (deleting)
+        return text + "\nNothing was deleted. Delete it as it is now, load it as it is now, "
+                      "or go back.";
+    return text + "\nFields changed on one side only are merged; for a field changed on both "
+                  "sides,\npick yours or theirs. Nothing is written until you choose.";
+}
+
+const char* const kFieldHead = "Field";
+const char* const kLoadedHead = "Loaded here";
+const char* const kNowHead = "Now in the database";
+const char* const kTypedHead = "Typed here";
+const char* const kMergedHead = "Saved";
+const char* const kKeptMine = "yours";
+const char* const kTakenTheirs = "theirs";
+const char* const kChangedAlike = "alike";
+const char* const kPickMine = "yours";
+const char* const kPickTheirs = "theirs";
+const char* const kSaveMerged = "Save merged";
+const char* const kDeleteAnyway = "Delete anyway";
+const char* const kTakeTheirs = "Take theirs";
+const char* const kBackToEditing = "Back to editing";
+
+const char* const kChangedElsewhereNotice = "Changed on another bench \xE2\x80\x94 list again";

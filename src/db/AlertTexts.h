@@ -84,3 +84,32 @@ extern const char* const kColumnsUnknown;    // no column list to name the key
 std::string deleteQuestion(const std::string& key);
 extern const char* const kDeleteCancel;
 extern const char* const kDeleteOk;
+
+// ---- another bench's change -----------------------------------------------
+// A save found its record deleted on another bench: the question and its
+// three buttons (first: Escape's; second: Return's).
+std::string recordDeletedQuestion(const std::string& key);
+extern const char* const kDeletedBack;
+extern const char* const kDeletedSaveAsNew;
+extern const char* const kDeletedDrop;
+// The conflict window: its title, the lines above the fields (a save's or a
+// delete's, the record at its place or moved), the column heads, what a
+// field came to, the picks and the buttons.
+extern const char* const kConflictTitle;
+std::string conflictIntro(bool deleting, const std::string& loadedKey, const std::string& nowKey);
+extern const char* const kFieldHead;
+extern const char* const kLoadedHead;
+extern const char* const kNowHead;
+extern const char* const kTypedHead;
+extern const char* const kMergedHead;
+extern const char* const kKeptMine;
+extern const char* const kTakenTheirs;
+extern const char* const kChangedAlike;
+extern const char* const kPickMine;
+extern const char* const kPickTheirs;
+extern const char* const kSaveMerged;
+extern const char* const kDeleteAnyway;
+extern const char* const kTakeTheirs;
+extern const char* const kBackToEditing;
+// The notice in the Tools frame that the list is older than the database.
+extern const char* const kChangedElsewhereNotice;

@@ -9,10 +9,9 @@ const std::string kMinDatesStatement =
 const std::string kMaxDatesStatement =
     std::string("SELECT MAX(") + kDateColumn + ") FROM " + kStockTable;
 
-namespace {
-
-// The date stored for a record saved with an empty date.
 const char* const kDefaultDate = "1900-04-24";
+
+namespace {
 
 std::string quoted(const std::string& value) {
     return "'" + escapeValue(value) + "'";

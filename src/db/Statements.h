@@ -10,6 +10,7 @@
 
 extern const std::string kMinDatesStatement; // "SELECT MIN(Dates_ID) FROM StockTable"
 extern const std::string kMaxDatesStatement; // "SELECT MAX(Dates_ID) FROM StockTable"
+extern const char* const kDefaultDate;       // "1900-04-24": what a save writes for no date
 
 // "SELECT DISTINCT name FROM StockTable ORDER BY name".
 std::string selectDistinctStatement(const std::string& column);

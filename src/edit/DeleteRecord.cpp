@@ -2,8 +2,41 @@
 #include "edit/DeleteRecord.h"
 
 #include "db/AlertTexts.h"
+#include "db/CheckedWrite.h"
 #include "db/Query.h"
+#include "db/ResultColumns.h"
 #include "db/Statements.h"
+
+#include <algorithm>
+
+namespace {
+
+// The DELETE `statement` with the check of `loaded` added to its WHERE.
+DeleteOutcome deleteChecked(const DbConnection& connection,
+                            const std::vector<std::string>& columnNames, const std::string& key,
+                            const std::string& statement, const LoadedRecord& loaded) {
+    DeleteOutcome outcome;
+    const int dateColumn = dateColumnIndex(columnNames);
+    std::vector<std::string> names = columnNames;
+    names.resize(std::min(names.size(), loaded.texts.size()));
+    switch (writeIfUnchanged(connection, statement, names, storedValues(loaded, dateColumn))) {
+    case WriteEnd::Written:
+        break;
+    case WriteEnd::NoMatch: {
+        Whereabouts where = findWhereabouts(connection, columnNames, key, dateColumn);
+        // Deleted meanwhile: what the user asked for has happened.
+        if (where.kind != Whereabouts::Kind::Deleted)
+            outcome.conflict = std::move(where);
+        break;
+    }
+    case WriteEnd::Failed:
+        outcome.alert = kWriteFailed;
+        break;
+    }
+    return outcome;
+}
+
+} // namespace
 
 Alert deleteRecord(const std::string& path, const std::vector<std::string>& columnNames,
                    const std::string& key) {
@@ -18,4 +51,21 @@ Alert deleteRecord(const std::string& path, const std::vector<std::string>& colu
     if (!deletion.executed() && deletion.executeResult() != SQL_NO_DATA)
         return kWriteFailed;
     return std::nullopt;
+}
+
+DeleteOutcome deleteLoadedRecord(const std::string& path,
+                                 const std::vector<std::string>& columnNames,
+                                 const std::string& key, const LoadedRecord& loaded) {
+    DeleteOutcome outcome;
+    OpenedConnection opened = openConnection(path, kLabelSave);
+    if (!opened.connection) {
+        outcome.alert = opened.alert;
+        return outcome;
+    }
+    if (columnNames.empty()) {
+        outcome.alert = kColumnsUnknown;
+        return outcome;
+    }
+    return deleteChecked(*opened.connection, columnNames, key, deleteStatement(columnNames[0], key),
+                         loaded);
 }

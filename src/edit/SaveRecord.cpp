@@ -2,6 +2,7 @@
 #include "edit/SaveRecord.h"
 
 #include "db/AlertTexts.h"
+#include "db/CheckedWrite.h"
 #include "db/Query.h"
 #include "db/Statements.h"
 #include "edit/Validation.h"
@@ -45,6 +46,29 @@ std::string writeStatement(const SaveRequest& request, int columns, const std::s
                           : updateStatement(names, values, request.dateColumn, oldKey);
 }
 
+// The UPDATE `text` run with the check of the loaded record added to its
+// WHERE.  Returns the alert of a failure; a record not found as loaded ends
+// the save with `outcome.conflict`.
+Alert writeChecked(const DbConnection& connection, const SaveRequest& request,
+                   const std::string& text, SaveOutcome& outcome) {
+    const int n = static_cast<int>(request.row.size());
+    const std::vector<std::string> names(request.columnNames.begin(),
+                                         request.columnNames.begin() + n);
+    switch (writeIfUnchanged(connection, text, names,
+                             storedValues(*request.loaded, request.dateColumn))) {
+    case WriteEnd::Written:
+        outcome.updated = true;
+        return std::nullopt;
+    case WriteEnd::NoMatch:
+        outcome.conflict =
+            findWhereabouts(connection, request.columnNames, request.row[0], request.dateColumn);
+        return std::nullopt;
+    case WriteEnd::Failed:
+        break;
+    }
+    return kWriteFailed;
+}
+
 // The occupancy check and the write.  Returns the alert that stops the save.
 Alert writeRow(const DbConnection& connection, const SaveRequest& request, const std::string& key,
                SaveOutcome& outcome) {
@@ -70,8 +94,10 @@ Alert writeRow(const DbConnection& connection, const SaveRequest& request, const
 
     const std::string text = writeStatement(request, n, key);
     progress(text);
-    Query write(connection, text);
     const bool isUpdate = !oldKey.empty();
+    if (isUpdate && request.loaded)
+        return writeChecked(connection, request, text, outcome);
+    Query write(connection, text);
     // A compliant driver answers an UPDATE that matched nothing with
     // SQL_NO_DATA; either way the record it was meant for is gone.
     if (isUpdate &&
@@ -83,6 +109,7 @@ Alert writeRow(const DbConnection& connection, const SaveRequest& request, const
     // leaves the edit row on the key the record still has, so that the user
     // can correct the row and save the move again.
     outcome.updated = isUpdate;
+    outcome.inserted = !isUpdate;
     return std::nullopt;
 }
 
@@ -107,7 +134,7 @@ SaveOutcome saveRecord(const SaveRequest& request) {
     progress("update 07");
     outcome.key = placeKey(request.row);
     outcome.alert = writeRow(*opened.connection, request, outcome.key, outcome);
-    if (outcome.alert)
+    if (outcome.alert || outcome.conflict)
         return outcome;
 
     outcome.alert = readDateBounds(*opened.connection, kSaveDateTexts, outcome.bounds);

@@ -2,6 +2,8 @@
 // initial text, parent, order, looks, triggers, callbacks and handles.
 #include "GuiFixture.h"
 
+#include "app/ChangeWatch.h"
+
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Button.H>
@@ -26,7 +28,8 @@ enum class Style {
     FixedCaption,
     Table,
     DateLabel,
-    Choice
+    Choice,
+    Notice
 };
 
 struct Row {
@@ -97,6 +100,8 @@ const std::vector<Row>& expectedTree() {
         {"Custom search", kOutput, 1009, 17, 90, 19, "Search for", Style::FixedCaption, -1,
          nullptr},
         {"Custom search", kInput, 1009, 37, 105, 21, "", Style::Input, -1, search_cb_cb},
+        {"window", kButton, 518, 666, 238, 21, "Changed on another bench \xE2\x80\x94 list again",
+         Style::Notice, FL_YELLOW, changedNotice_cb},
     };
     return rows;
 }
@@ -181,6 +186,12 @@ void checkStyle(Fl_Widget* w, Style style) {
         EXPECT_EQ(w->labelcolor(),
                   std::string(w->label()) == "YYYY-MM-DD" ? 1u : FL_FOREGROUND_COLOR);
         break;
+    case Style::Notice:
+        EXPECT_EQ(w->box(), FL_FLAT_BOX);
+        EXPECT_EQ(w->labelsize(), 12);
+        EXPECT_FALSE(w->visible_focus());
+        EXPECT_FALSE(w->visible()) << "shown only once the database changed elsewhere";
+        break;
     case Style::Choice:
         EXPECT_EQ(static_cast<Fl_Choice*>(w)->down_box(), FL_BORDER_BOX);
         EXPECT_EQ(w->align(), 5u);
@@ -260,6 +271,7 @@ TEST_F(WindowsTest, HandlesPointAtTheirWidgets) {
         {s.searchFieldCaption, 42},
         {s.searchTextCaption, 43},
         {s.searchInput, 44},
+        {s.changedNotice, 45},
     };
     for (const auto& [handle, position] : handles) {
         SCOPED_TRACE("widget " + std::to_string(position));

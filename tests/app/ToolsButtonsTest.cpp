@@ -55,9 +55,9 @@ Place toolsRoom() {
 }
 
 // The room the Tools frame still has for buttons once the reserved places are
-// taken, as src/README.md lists it.
+// taken, as src/README.md lists it.  The room between Update Item and Delete
+// Item holds the notice of changes made on another bench.
 const std::vector<Place> kFreeRoom = {
-    {514, 666, 246, 21}, // between Update Item and Delete Item
     {845, 666, 155, 21}, // between Delete Item and "Date format:"
     {846, 699, 118, 21}, // between Use Template and Help
 };

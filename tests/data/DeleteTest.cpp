@@ -22,6 +22,11 @@ const std::vector<std::string> kRecords = {
     "INSERT INTO StockTable VALUES ('50%_A_3', '50%', 'A', '3', 'z', '2009-01-02 00:00:00', '')",
 };
 
+// The check of the texts of a loaded record of these columns.
+const std::string kLoadedCheck =
+    " AND StrComp(Index_ID, ?, 0) = 0 AND StrComp(Rack, ?, 0) = 0 AND StrComp(Box, ?, 0) = 0 AND "
+    "StrComp(Position, ?, 0) = 0 AND StrComp(Strain, ?, 0) = 0";
+
 class Delete : public EditingTest {
 protected:
     void SetUp() override {
@@ -60,7 +65,11 @@ TEST_F(Delete, ConfirmingDeletesListsAgainAndEmptiesTheEditRow) {
     EXPECT_EQ(messages, Texts{});
     const Texts statements = executedStatements();
     ASSERT_EQ(statements.size(), 2u);
-    EXPECT_EQ(statements[0], "DELETE FROM StockTable WHERE Index_ID='R1_A_1'");
+    // The record is deleted only as it was loaded: every loaded value is
+    // checked in the DELETE itself (texts as parameters, byte for byte).
+    EXPECT_EQ(statements[0], "DELETE FROM StockTable WHERE Index_ID='R1_A_1'" + kLoadedCheck +
+                                 " AND Dates_ID = #2003-05-17# AND (Comments IS NULL OR "
+                                 "Comments = '')");
     EXPECT_EQ(statements[1].rfind("SELECT * from StockTable WHERE ", 0), 0u);
     EXPECT_EQ(stockRows(path).size(), before.size() - 1);
     EXPECT_EQ(listedKeys(), (Texts{"50%_A_3", "O'Neil_1_2", "R1_B_2"}));
@@ -75,7 +84,10 @@ TEST_F(Delete, AKeyWithAnApostropheFromAnotherToolIsDeleted) {
     loadListed("O'Neil_1_2");
     deleteItem();
     EXPECT_EQ(messages, Texts{});
-    EXPECT_EQ(firstStatement(), "DELETE FROM StockTable WHERE Index_ID='O''Neil_1_2'");
+    EXPECT_EQ(firstStatement(), "DELETE FROM StockTable WHERE Index_ID='O''Neil_1_2'" +
+                                    kLoadedCheck +
+                                    " AND Dates_ID = #2006-01-01# AND (Comments IS NULL OR "
+                                    "Comments = '')");
     EXPECT_EQ(queryRows(path, "SELECT COUNT(*) FROM StockTable WHERE Rack='O''Neil'"),
               (std::vector<Row>{{"0"}}));
 }

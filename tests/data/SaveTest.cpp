@@ -217,14 +217,24 @@ TEST_F(Save, ARefusedMoveCanBeCorrectedAndSavedAgain) {
     EXPECT_EQ(liveHandles(), 0);
 }
 
-// A save refused before its statement leaves the key alone as well.
+// A record deleted on another bench while it was edited here: nothing is
+// written, and the user is asked; going back leaves the edit row as it was,
+// its key included.
 TEST_F(Save, ARecordGoneMeanwhileKeepsItsKeyInTheEditRow) {
     loadListed("R1_B_2");
     sqliteExec(path, "DELETE FROM StockTable WHERE Index_ID='R1_B_2'");
+    const std::vector<Row> removed = stockRows(path);
     appState.editTable->setCell(0, 3, "5");
+    answer = 0; // "Back to editing"
     updateItem();
-    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(questions, Texts{"The record R1_B_2 was deleted on another bench\nwhile you were "
+                               "editing it.\n\nSave your edit again as a new record, or drop it?"});
+    EXPECT_EQ(questionButtons,
+              (std::vector<Texts>{{"Back to editing", "Save as new", "Drop the edit"}}));
+    EXPECT_EQ(messages, Texts{});
     EXPECT_EQ(appState.editTable->getCell(0, 0), "R1_B_2");
+    EXPECT_EQ(appState.editTable->getCell(0, 3), "5");
+    EXPECT_EQ(stockRows(path), removed);
 }
 
 TEST_F(Save, MovingOntoATakenPlaceIsRefused) {
@@ -251,19 +261,45 @@ TEST_F(Save, UnderscoresCanMakeTwoPlacesShareAKey) {
     EXPECT_EQ(stockRows(path), afterFirst);
 }
 
+// Deleted meanwhile, the record is dropped from the edit row or saved again
+// as a new record with the edit; neither lists the records again by itself.
 TEST_F(Save, AnUpdateOfARecordRemovedMeanwhileIsNotASuccess) {
     loadListed("R1_B_2");
     sqliteExec(path, "DELETE FROM StockTable WHERE Index_ID='R1_B_2'");
     const std::vector<Row> removed = stockRows(path);
     const Texts listed = listedKeys();
     appState.editTable->setCell(0, 4, "changed");
+    answer = 2; // "Drop the edit"
     updateItem();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("R1_B_2 no longer exists"), std::string::npos) << messages[0];
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(messages, Texts{});
     EXPECT_EQ(stockRows(path), removed);
-    // Nothing was listed again: the UPDATE was the last statement.
-    EXPECT_EQ(lastStatement().rfind("UPDATE StockTable SET", 0), 0u);
     EXPECT_EQ(listedKeys(), listed);
+    EXPECT_EQ(editRow(7), Texts(7, ""));
+    EXPECT_EQ(liveHandles(), 0);
+
+    loadListed("R1_A_1");
+    sqliteExec(path, "DELETE FROM StockTable WHERE Index_ID='R1_A_1'");
+    appState.editTable->setCell(0, 4, "K12 again");
+    answer = 1; // "Save as new"
+    takeStdout();
+    updateItem();
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(messages, Texts{});
+    const std::string insert = "INSERT INTO StockTable (Index_ID, Rack, Box, Position, Strain, "
+                               "Dates_ID, Comments) VALUES ('R1_A_1', 'R1', 'A', '1', "
+                               "'K12 again', #2003-05-17#, 'first');";
+    EXPECT_NE(takeStdout().find(std::string(kProgress) + insert + "\n"), std::string::npos);
+    EXPECT_EQ(queryRows(path, "SELECT Strain FROM StockTable WHERE Index_ID='R1_A_1'"),
+              (std::vector<Row>{{"K12 again"}}));
+    // Saved again, it is the edit row's record: a further save updates it.
+    EXPECT_EQ(appState.editTable->getCell(0, 0), "R1_A_1");
+    EXPECT_EQ(listedKeys(), (Texts{"R1_A_1", "R2_A_3"}));
+    appState.editTable->setCell(0, 6, "kept");
+    updateItem();
+    EXPECT_EQ(messages, Texts{});
+    EXPECT_EQ(queryRows(path, "SELECT Comments FROM StockTable WHERE Index_ID='R1_A_1'"),
+              (std::vector<Row>{{"kept"}}));
     EXPECT_EQ(liveHandles(), 0);
 }
 

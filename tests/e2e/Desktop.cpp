@@ -156,6 +156,25 @@ void focus(const std::string& window) {
     run("xdotool windowfocus --sync " + window);
 }
 
+void raise(const std::string& window) {
+    run("xdotool windowraise " + window);
+}
+
+void moveWindow(const std::string& window, int x, int y) {
+    run("xdotool windowmove " + window + " " + std::to_string(x) + " " + std::to_string(y));
+}
+
+Size windowSize(const std::string& window) {
+    Size size{0, 0};
+    for (const std::string& line : lines(capture("xdotool getwindowgeometry --shell " + window))) {
+        if (line.rfind("WIDTH=", 0) == 0)
+            size.w = std::atoi(line.c_str() + 6);
+        else if (line.rfind("HEIGHT=", 0) == 0)
+            size.h = std::atoi(line.c_str() + 7);
+    }
+    return size;
+}
+
 bool screenshot(const std::string& window, const std::string& path) {
     return std::system(
                ("import -window " + window + " " + quoted(path) + " 2>/dev/null").c_str()) == 0;

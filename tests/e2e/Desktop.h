@@ -51,6 +51,19 @@ void type(const std::string& text);
 // has just opened.  The virtual display has no window manager.
 void focus(const std::string& window);
 
+// Puts `window` above every other window, as a window manager does for the
+// window a person clicks into.
+void raise(const std::string& window);
+
+// Moves `window` to (x, y) of the screen.
+void moveWindow(const std::string& window, int x, int y);
+
+// The width and height of `window`; {0, 0} when it cannot be read.
+struct Size {
+    int w, h;
+};
+Size windowSize(const std::string& window);
+
 // Saves a screenshot of `window` ("root" for the whole screen) as `path`.
 bool screenshot(const std::string& window, const std::string& path);
 

@@ -52,6 +52,12 @@ int runTool(const std::vector<std::string>& args, std::string* out) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// How the DELETE of the record at `key` starts as the program runs it: by
+// its key, and only while the record holds every value it was loaded with.
+std::string checkedDelete(const std::string& key) {
+    return "DELETE FROM StockTable WHERE Index_ID='" + key + "' AND StrComp(Index_ID, ?, 0) = 0";
+}
+
 class EditingFaults : public SessionTest {
 protected:
     void SetUp() override {
@@ -350,8 +356,10 @@ TEST_F(EditingFaults, ARefusedMoveCanBeCorrectedAndSaved) {
     ASSERT_TRUE(desktop::waitFor(
         [&] {
             const std::vector<std::string> s = program.statements();
-            return std::find(s.begin(), s.end(),
-                             "DELETE FROM StockTable WHERE Index_ID='" + moved + "'") != s.end() &&
+            return std::any_of(s.begin(), s.end(),
+                               [&](const std::string& statement) {
+                                   return statement.rfind(checkedDelete(moved), 0) == 0;
+                               }) &&
                    program.idle();
         },
         15));
@@ -407,8 +415,10 @@ TEST_F(EditingFaults, EveryChangeIsKeptAndADeleteCanBeUndone) {
     ASSERT_TRUE(desktop::waitFor(
         [&] {
             const std::vector<std::string> s = program.statements();
-            return std::find(s.begin(), s.end(),
-                             "DELETE FROM StockTable WHERE Index_ID='" + moved + "'") != s.end() &&
+            return std::any_of(s.begin(), s.end(),
+                               [&](const std::string& statement) {
+                                   return statement.rfind(checkedDelete(moved), 0) == 0;
+                               }) &&
                    program.idle();
         },
         15));

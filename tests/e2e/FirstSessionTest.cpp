@@ -303,8 +303,11 @@ TEST_P(FirstSession, OpenBrowseEditAddDeleteAndLeave) {
     const std::string deleteStatement = afterDeleteStatements[statementsBeforeDelete];
     const std::string deletePrefix = "DELETE FROM StockTable WHERE Index_ID='";
     ASSERT_EQ(deleteStatement.rfind(deletePrefix, 0), 0u) << deleteStatement;
-    const std::string deletedKey = deleteStatement.substr(
-        deletePrefix.size(), deleteStatement.size() - deletePrefix.size() - 1);
+    // The key, then the check that the record is still as it was loaded.
+    const size_t keyEnd = deleteStatement.find("' AND StrComp(Index_ID, ?, 0) = 0");
+    ASSERT_NE(keyEnd, std::string::npos) << deleteStatement;
+    const std::string deletedKey =
+        deleteStatement.substr(deletePrefix.size(), keyEnd - deletePrefix.size());
     EXPECT_TRUE(std::any_of(ofStrain.begin(), ofStrain.end(),
                             [&](const auto& record) { return record[0] == deletedKey; }))
         << "deleted " << deletedKey << ", which was not listed";

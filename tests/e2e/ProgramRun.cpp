@@ -75,10 +75,18 @@ std::string ProgramRun::standardError() const {
     return readFile(folder_ + "/stderr.txt");
 }
 
+namespace {
+
+// The read of the change counter, which the program runs before each listing
+// and by itself every few seconds while idle.
+const std::string kCounterRead = "exec SELECT Changes FROM StockChanges";
+
+} // namespace
+
 std::vector<std::string> ProgramRun::statements() const {
     std::vector<std::string> out;
     for (const std::string& line : splitLines(readFile(folder_ + "/trace.log"))) {
-        if (line.rfind("exec ", 0) == 0)
+        if (line.rfind("exec ", 0) == 0 && line != kCounterRead)
             out.push_back(line.substr(5));
     }
     return out;

@@ -31,7 +31,9 @@ public:
     std::string standardOutput() const;
     std::vector<std::string> outputLines() const;
     std::string standardError() const;
-    // The statements the driver ran, in order (the text after "exec ").
+    // The statements the driver ran, in order (the text after "exec "),
+    // but the reads of the change counter, which come at times of the
+    // program's own (every few seconds while it is idle).
     std::vector<std::string> statements() const;
     // True when every connection the program opened has been released:
     // as many environments freed as allocated.

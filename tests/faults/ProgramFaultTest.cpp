@@ -129,13 +129,19 @@ TEST_F(FileFaults, ASaveAfterTheFileWasReplacedWritesOnlyIntoTheNewFile) {
     createStockDatabase(path, kSevenColumnsTextComments,
                         {"INSERT INTO StockTable VALUES ('N1_A_1', 'N1', 'A', '1', 'other', "
                          "'2011-01-01 00:00:00', 'x')"});
-    // The record loaded from the old file is not in the new one.
+    // The record loaded from the old file is not in the new one: the user is
+    // asked as for a record deleted on another bench, and dropping the edit
+    // writes nothing.
     loadListed("R1_A_1");
     appState.editTable->setCell(0, 4, "changed");
     messages.clear();
+    questions.clear();
+    answer = 2; // "Drop the edit"
     updateItem();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("no longer exists"), std::string::npos) << messages[0];
+    EXPECT_EQ(messages.size(), 0u);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find("R1_A_1 was deleted on another bench"), std::string::npos)
+        << questions[0];
     EXPECT_EQ(stockRows(path).size(), 1u);
     EXPECT_EQ(readFile(aside), asideBytes);
 }

@@ -164,4 +164,41 @@ TEST(HistoryRestore, PutsBackTheRecordThatHadTheKeyThen) {
     EXPECT_THROW(planRestore({kLife[2]}, "a_1", std::nullopt), ToolError);
 }
 
+// Whether another writer changed the record between the restore's reading of
+// the history (entries up to id 10) and its commit: its own write, the
+// newest entry leaving the record as written, does not count.
+TEST(HistoryRestore, AChangeMeanwhileIsEveryLaterEntryOfTheRecordButItsOwn) {
+    const std::string written = record("B_2", "as it was");
+    const HistoryEntry seen = entry(10, "2026-01-05 10:00:00.000", "UPDATE", "B_2", "B_2",
+                                    record("B_2", "as it was"), record("B_2", "edited"));
+    const HistoryEntry own = entry(12, "2026-01-05 10:00:02.000", "UPDATE", "B_2", "B_2",
+                                   record("B_2", "edited"), written);
+    const HistoryEntry theirs = entry(11, "2026-01-05 10:00:01.000", "UPDATE", "B_2", "B_2",
+                                      record("B_2", "edited"), record("B_2", "meanwhile"));
+    const HistoryEntry elsewhere = entry(11, "2026-01-05 10:00:01.000", "UPDATE", "Q_7", "Q_7",
+                                         record("Q_7", "x"), record("Q_7", "y"));
+    const HistoryEntry movedAway = entry(11, "2026-01-05 10:00:01.000", "UPDATE", "B_2", "C_3",
+                                         record("B_2", "edited"), record("C_3", "edited"));
+    struct Case {
+        const char* what;
+        std::vector<HistoryEntry> entries;
+        std::optional<std::int64_t> meanwhile; // the id of the entry found
+    };
+    const Case cases[] = {
+        {"its own write alone", {seen, own}, std::nullopt},
+        {"nothing written (the record was as planned)", {seen}, std::nullopt},
+        {"another record's change", {seen, elsewhere, own}, std::nullopt},
+        {"a change before its write", {seen, theirs, own}, 11},
+        {"a move away: the write found nothing", {seen, movedAway}, 11},
+        {"their change to just what it planned",
+         {seen, entry(11, "2026-01-05 10:00:01.000", "UPDATE", "B_2", "B_2",
+                      record("B_2", "edited"), written)},
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<HistoryEntry> found = changedMeanwhile(c.entries, 10, {"B_2"}, written);
+        EXPECT_EQ(found ? std::optional(found->id) : std::nullopt, c.meanwhile) << c.what;
+    }
+}
+
 } // namespace

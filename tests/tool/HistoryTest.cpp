@@ -15,9 +15,11 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 using namespace rackbook::test;
@@ -58,6 +60,25 @@ public:
         SQLLEN rows = -1;
         SQLRowCount(stmt.get(), &rows);
         return rows;
+    }
+
+    // The first value of the first row of a query, as text.
+    std::optional<std::string> value(const std::string& sql) {
+        OdbcHandle stmt(SQL_HANDLE_STMT, dbc_.get());
+        std::string text = sql;
+        if (!SQL_SUCCEEDED(
+                SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS))) {
+            ADD_FAILURE() << sql << ": " << diagnostics(SQL_HANDLE_STMT, stmt.get());
+            return std::nullopt;
+        }
+        char buffer[64] = {};
+        SQLLEN indicator = 0;
+        if (!SQL_SUCCEEDED(SQLFetch(stmt.get())) ||
+            !SQL_SUCCEEDED(
+                SQLGetData(stmt.get(), 1, SQL_C_CHAR, buffer, sizeof buffer, &indicator)) ||
+            indicator == SQL_NULL_DATA)
+            return std::nullopt;
+        return std::string(buffer);
     }
 
     void manualCommit() {
@@ -208,6 +229,51 @@ TEST_P(History, EveryChangeThroughTheDriverIsKeptWithItsWriter) {
         EXPECT_TRUE(place().rows("SELECT * FROM StockHistoryWho").empty())
             << "the writer's name is never committed";
     }
+}
+
+// The change counter beside the history rises with every statement that
+// changed a record, in the writer's transaction, and with nothing else; any
+// ODBC client reads it with a plain SELECT.
+TEST_P(History, TheChangeCounterRisesWithEveryChange) {
+    const bool file = GetParam() == "file";
+    Odbc odbc(location());
+    auto counter = [&] {
+        return std::stoll(odbc.value("SELECT Changes FROM StockChanges").value());
+    };
+    struct Step {
+        const char* sql;
+        long long fileRise;   // one per changed record
+        long long serverRise; // one per statement that changed any
+    };
+    const Step steps[] = {
+        {"INSERT INTO StockTable (Index_ID, Rack, Box, Position) VALUES ('1_1_2', '1', '1', '2')",
+         1, 1},
+        {"UPDATE StockTable SET Strain = 'x' WHERE Index_ID = '1_1_2'", 1, 1},
+        {"UPDATE StockTable SET Strain = 'x' WHERE Index_ID = '1_1_2'", 0, 0}, // changes nothing
+        {"UPDATE StockTable SET Strain = 'X' WHERE Index_ID = '1_1_2'", 1, 1}, // case is a change
+        {"UPDATE StockTable SET Comments = 'both'", 2, 1},
+        {"UPDATE StockTable SET Comments = 'none' WHERE Index_ID = 'no such'", 0, 0},
+        {"DELETE FROM StockTable WHERE Index_ID = '1_1_2'", 1, 1},
+    };
+    long long expected = counter();
+    EXPECT_EQ(expected, 0) << "a new database starts at 0";
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.sql);
+        EXPECT_GE(odbc.change(step.sql), 0);
+        expected += file ? step.fileRise : step.serverRise;
+        EXPECT_EQ(counter(), expected);
+    }
+    // Around the driver too.
+    place().around("UPDATE \"StockTable\" SET \"Strain\" = 'by hand'");
+    EXPECT_EQ(counter(), ++expected);
+    // A failed statement and a rolled-back change count nothing.
+    EXPECT_EQ(odbc.change("INSERT INTO StockTable (Index_ID) VALUES ('1_1_1')"), -2);
+    EXPECT_EQ(counter(), expected);
+    odbc.manualCommit();
+    EXPECT_EQ(odbc.change("UPDATE StockTable SET Strain = 'rolled back'"), 1);
+    odbc.end(false);
+    EXPECT_EQ(counter(), expected);
+    odbc.end(true);
 }
 
 TEST_P(History, EveryWayOfMakingADatabaseKeepsItsHistoryFromTheStart) {
@@ -459,6 +525,55 @@ TEST_P(History, RestoreAtATimeAndRefusalsWriteNothing) {
     EXPECT_EQ(history().size(), now);
 }
 
+// A restore writes over nothing it has not seen.  Another writer holds a
+// change of the record, uncommitted, while the restore starts: on a server
+// the restore plans from the history without it, waits at the record's row
+// lock, finds the change in the history once it is committed, and writes
+// nothing; on a file it waits for the write lock before it reads the
+// history, and then undoes the change it has seen.
+TEST_P(History, RestoreWritesOverNothingChangedMeanwhile) {
+    const bool file = GetParam() == "file";
+    {
+        Odbc odbc(location());
+        odbc.change("UPDATE StockTable SET Strain = 'changed' WHERE Index_ID = '1_1_1'");
+    }
+    Odbc other(location());
+    other.manualCommit();
+    EXPECT_EQ(other.change("UPDATE StockTable SET Strain = 'meanwhile' WHERE Index_ID = '1_1_1'"),
+              1);
+    std::atomic<bool> done{false};
+    RunResult restored;
+    std::thread restore([&] {
+        restored = tool({"restore", location(), "1_1_1"});
+        done = true;
+    });
+    // Until the other writer commits, the restore waits for it.
+    bool waiting = false;
+    for (int i = 0; i < 200 && !waiting; ++i) {
+        usleep(50 * 1000);
+        waiting = file ? i >= 6
+                       : place().rows("SELECT count(*) FROM pg_locks WHERE NOT granted") ==
+                             std::vector<Row>{{"1"}};
+    }
+    EXPECT_TRUE(waiting);
+    EXPECT_FALSE(done) << "the restore went past the other writer's lock";
+    other.end(true);
+    restore.join();
+    const auto strain = place().rows("SELECT \"Strain\" FROM \"StockTable\"");
+    if (file) {
+        ASSERT_EQ(restored.status, 0) << restored.err;
+        EXPECT_EQ(strain, (std::vector<Row>{{"changed"}})) << "the change it saw is undone";
+    } else {
+        EXPECT_EQ(restored.status, 1);
+        EXPECT_NE(restored.err.find("the record 1_1_1 was changed meanwhile (UPDATE 1_1_1 -> "
+                                    "1_1_1 at "),
+                  std::string::npos)
+            << restored.err;
+        EXPECT_EQ(strain, (std::vector<Row>{{"meanwhile"}}));
+        EXPECT_EQ(history().size(), 2u) << "the restore kept nothing";
+    }
+}
+
 TEST_P(History, PruningDropsTheOlderEntriesAndSaysHowMany) {
     {
         Odbc odbc(location());
@@ -481,6 +596,9 @@ TEST_P(History, PruningDropsTheOlderEntriesAndSaysHowMany) {
 // Takes the history out of the database, as a database made before it.
 void dropHistory(Place& place, bool file) {
     place.around("DROP TABLE \"StockHistory\"");
+    place.around("DROP TABLE IF EXISTS \"StockChanges\"" + std::string(file ? "" : " CASCADE"));
+    if (!file)
+        place.around("DROP FUNCTION IF EXISTS \"StockChanges_Count\"() CASCADE");
     if (file) {
         place.around("DROP TABLE \"StockHistoryWho\"");
         for (const char* kind : {"Insert", "Update", "Delete"})
@@ -512,6 +630,8 @@ TEST_P(History, AnOlderDatabaseGetsItsHistoryWithoutATouchOfItsTable) {
     // Enabling again makes the triggers anew, without doubling them.
     EXPECT_EQ(tool({"history", "--enable", location()}).status, 0);
     EXPECT_EQ(client.change("UPDATE StockTable SET Strain = 'kept'"), 1);
+    EXPECT_EQ(client.value("SELECT Changes FROM StockChanges"), "1")
+        << "the counter came with the history, and counted once";
     const auto rows = history();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(field(rows[0][4], "Strain"), "unkept");

@@ -1,5 +1,6 @@
 // history and restore: the kept changes of StockTable listed, turned on,
-// pruned, and a record put back as it was.
+// pruned, and a record put back as it was, over nothing changed since the
+// restore read the history.
 #include "commands/Commands.h"
 
 #include "ToolError.h"
@@ -157,7 +158,8 @@ void restoreCommand(const Words& args, std::ostream& out) {
     std::unique_ptr<Store> store = openStore(arguments.positional(0), true);
     requireHistory(*store);
     store->begin();
-    const RestorePlan plan = planRestore(store->readHistory(), key, at);
+    const std::vector<HistoryEntry> seen = store->readHistory();
+    const RestorePlan plan = planRestore(seen, key, at);
     const std::vector<Column> columns = store->readColumns(kStockTable);
     const std::string& keyColumn = columns.at(0).name;
     // The record may have gone or come back without the history seeing it
@@ -173,6 +175,21 @@ void restoreCommand(const Words& args, std::ostream& out) {
     }
     store->nameWriter();
     store->putRecord(kStockTable, columns, plan.record, current);
+    // The restore writes over nothing it has not seen: a change of the
+    // record that another writer made since the history was read is in the
+    // history now (it committed before this write reached the record), and
+    // the whole restore is rolled back.  On a file the transaction holds the
+    // write lock from its start, and no such change can come.
+    std::vector<std::string> keys{plan.key};
+    if (current)
+        keys.push_back(*current);
+    if (const std::optional<HistoryEntry> meanwhile = changedMeanwhile(
+            store->readHistory(), seen.empty() ? 0 : seen.back().id, keys, plan.record))
+        throw ToolError(store->name() + ": the record " + plan.key + " was changed meanwhile (" +
+                        meanwhile->kind + " " + keyText(meanwhile->keyBefore) + " -> " +
+                        keyText(meanwhile->keyAfter) + " at " + meanwhile->when + " UTC by " +
+                        writerText(*meanwhile) +
+                        "); nothing was restored (look at its history and restore again)");
     store->commit();
     out << "Restored the record " << plan.key << " in " << store->name() << " " << plan.asOf
         << " UTC";

@@ -517,4 +517,33 @@ RestorePlan planRestore(const std::vector<HistoryEntry>& entries, const std::str
     return plan;
 }
 
+std::optional<HistoryEntry> changedMeanwhile(const std::vector<HistoryEntry>& entries,
+                                             std::int64_t seenId,
+                                             const std::vector<std::string>& keys,
+                                             const std::string& written) {
+    std::vector<const HistoryEntry*> later;
+    for (const HistoryEntry& entry : entries) {
+        if (entry.id <= seenId)
+            continue;
+        for (const std::string& key : keys) {
+            if (touches(entry, key)) {
+                later.push_back(&entry);
+                break;
+            }
+        }
+    }
+    if (later.empty())
+        return std::nullopt;
+    // The restore's own write is the newest entry and leaves the record as
+    // written; a write that changed nothing left none.
+    const HistoryEntry& newest = *later.back();
+    const bool own = newest.kind != "DELETE" && newest.recordAfter &&
+                     parseRecord(*newest.recordAfter) == parseRecord(written);
+    if (own)
+        later.pop_back();
+    if (later.empty())
+        return std::nullopt;
+    return *later.front();
+}
+
 } // namespace rackbook

@@ -87,4 +87,19 @@ struct RestorePlan {
 RestorePlan planRestore(const std::vector<HistoryEntry>& entries, const std::string& key,
                         const std::optional<std::string>& time);
 
+// What makes a restore write over nothing it has not seen, on a server as on
+// a file: the restore plans from the history as it stood (its entries up to
+// `seenId`), writes `written` (a record as the history keeps it), and reads
+// the history again in the same transaction.  An entry after `seenId` that
+// touches one of `keys` (the record's place and where it is now) and is not
+// the restore's own write (the newest such entry, leaving the record as
+// `written`) tells of a change another writer made meanwhile: the first such
+// entry, or nullopt when there is none.  A concurrent change of the record
+// either committed before the restore's write reached the record (and is
+// then in the history) or waits for the restore's commit.
+std::optional<HistoryEntry> changedMeanwhile(const std::vector<HistoryEntry>& entries,
+                                             std::int64_t seenId,
+                                             const std::vector<std::string>& keys,
+                                             const std::string& written);
+
 } // namespace rackbook

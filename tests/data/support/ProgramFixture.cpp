@@ -75,6 +75,12 @@ void ProgramTest::SetUp() {
         return answer;
     };
     setDialogSeam(seam);
+    setConflictSeam([this](const ConflictView& view) {
+        conflicts.push_back(view);
+        if (conflicts.size() > conflictAnswers.size())
+            return ConflictAnswer{};
+        return conflictAnswers[conflicts.size() - 1];
+    });
     ::testing::internal::CaptureStdout();
     capturing_ = true;
 }
@@ -88,6 +94,7 @@ void ProgramTest::TearDown() {
     }
     capturing_ = false;
     setDialogSeam(DialogSeam{});
+    setConflictSeam(nullptr);
 }
 
 void ProgramTest::markTrace() {

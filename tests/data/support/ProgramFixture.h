@@ -8,6 +8,8 @@
 #include "StockDatabase.h"
 #include "TempFolder.h"
 
+#include "edit/Merge.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -67,6 +69,10 @@ protected:
     std::vector<std::vector<std::string>> questionButtons;
     std::vector<const void*> questionIcons; // the message-icon box's image when asked
     int answer = 2;
+    // Conflict windows asked for, and the answers the seam gives them in
+    // turn (Back once none is left).
+    std::vector<ConflictView> conflicts;
+    std::vector<ConflictAnswer> conflictAnswers;
 
     TempFolder folder;
 
