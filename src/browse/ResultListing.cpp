@@ -30,7 +30,7 @@ ListedRows readResultRows(const std::string& path, const std::string& label,
     }
     Query query(*opened.connection, *statement);
     if (!query.executed()) {
-        listed.alert = texts.executeFailed;
+        listed.alert = withReason(texts.executeFailed, query.reason());
         return listed;
     }
     const int columns = query.columnCount();
@@ -58,6 +58,6 @@ ListedRows readResultRows(const std::string& path, const std::string& label,
     });
     listed.listed = true;
     if (end == QueryEnd::FetchFailed)
-        listed.alert = texts.fetchFailed;
+        listed.alert = withReason(texts.fetchFailed, query.reason());
     return listed;
 }
