@@ -20,4 +20,10 @@ bool isAccessHeader(std::string_view header);
 // it cannot be read.
 bool isAccessFile(const std::string& path);
 
+// How the driver refuses to open an Access file: the SQLSTATE of a failed
+// connection and a native error of its own, by which a client tells this
+// refusal from every other failure without reading the message's words.
+inline constexpr std::string_view kAccessFileSqlState = "08001";
+inline constexpr int kAccessFileNativeError = 7001;
+
 } // namespace rackbook::storage

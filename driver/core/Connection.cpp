@@ -1,5 +1,6 @@
 // The connection handle: one open database (an SQLite file or a PostgreSQL
 // server), its transaction mode and the statements made on it.
+#include "AccessFile.h"
 #include "Handles.h"
 #include "PostgresBackend.h"
 #include "ServerAddress.h"
@@ -39,9 +40,17 @@ SQLRETURN Connection::connect(const std::string& location, const ServerLogin& lo
     // malformed URI does); none of its secrets, nor the password given
     // beside it, is ever shown. A file's path that looks like a URI is
     // masked too.
-    if (!opened)
-        return diag.error(
-            "08001", rackbook::storage::scrubbed(error, location, login.password.value_or("")));
+    if (!opened) {
+        // An Access file gets a native error of its own, so that a client can
+        // offer to bring it over (AccessFile.h).
+        const SQLINTEGER native = !rackbook::storage::isServerAddress(location) &&
+                                          rackbook::storage::isAccessFile(location)
+                                      ? rackbook::storage::kAccessFileNativeError
+                                      : 0;
+        return diag.error("08001",
+                          rackbook::storage::scrubbed(error, location, login.password.value_or("")),
+                          native);
+    }
     backend_ = std::move(opened);
     path_ = location;
     autocommit_ = true;

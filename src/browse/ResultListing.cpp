@@ -23,7 +23,7 @@ void readRows(const DbConnection& connection, const std::string& statement,
     Query query(connection, statement);
     const int columns = query.executed() ? query.columnCount() : 0;
     if (!query.executed()) {
-        listed.alert = texts.executeFailed;
+        listed.alert = withReason(texts.executeFailed, query.reason());
     } else if (columns == 0) {
         listed.alert = texts.noColumns;
     } else {
@@ -47,7 +47,7 @@ void readRows(const DbConnection& connection, const std::string& statement,
         });
         listed.listed = true;
         if (end == QueryEnd::FetchFailed)
-            listed.alert = texts.fetchFailed;
+            listed.alert = withReason(texts.fetchFailed, query.reason());
     }
     stoppable.detach();
 }

@@ -27,7 +27,7 @@ DiscoveredColumns readColumnNames(const std::string& path) {
     SQLCHAR table[sizeof kStockTable];
     std::memcpy(table, kStockTable, sizeof kStockTable);
     if (!succeeded(SQLColumns(statement, nullptr, 0, nullptr, 0, table, SQL_NTS, nullptr, 0))) {
-        found.alert = kColumnsFailed;
+        found.alert = withReason(kColumnsFailed, driverReason(SQL_HANDLE_STMT, statement));
         return found;
     }
 
@@ -45,10 +45,12 @@ DiscoveredColumns readColumnNames(const std::string& path) {
                                   ? std::string()
                                   : std::string(name, strnlen(name, sizeof name)));
     }
+    const std::string reason =
+        fetched != SQL_NO_DATA ? driverReason(SQL_HANDLE_STMT, statement) : std::string();
     // The buffers are local: unbound before they go.  The catalogue's
     // result set is not closed on its own; the disconnect ends it.
     SQLFreeStmt(statement, SQL_UNBIND);
     if (fetched != SQL_NO_DATA)
-        found.alert = kColumnsIncomplete;
+        found.alert = withReason(kColumnsIncomplete, reason);
     return found;
 }

@@ -10,15 +10,19 @@ namespace {
 Alert readBound(const DbConnection& connection, const std::string& statementText,
                 std::optional<std::string>& bound, const char* failedText,
                 const char* noColumnsText) {
-    const QueryEnd end = runQuery(connection, statementText, [&](const ResultColumns& row) {
-        for (int i = 0; i < row.count(); ++i) {
-            if (!row.isNull(i))
-                bound = datePart(row.text(i));
-        }
-        return true;
-    });
+    std::string reason;
+    const QueryEnd end = runQuery(
+        connection, statementText,
+        [&](const ResultColumns& row) {
+            for (int i = 0; i < row.count(); ++i) {
+                if (!row.isNull(i))
+                    bound = datePart(row.text(i));
+            }
+            return true;
+        },
+        reason);
     if (end == QueryEnd::ExecuteFailed)
-        return failedText;
+        return withReason(failedText, reason);
     if (end == QueryEnd::NoColumns)
         return noColumnsText;
     return std::nullopt;

@@ -4,6 +4,8 @@
 
 #include "db/AlertTexts.h"
 
+#include "AccessFile.h"
+
 #include <iostream>
 #include <utility>
 
@@ -69,10 +71,30 @@ std::string connectionString(const std::string& path) {
 
 namespace {
 
-// The alert of a failed step.  What the steps before it allocated is
+// The alert of a failed step, with the reason the driver (or the driver
+// manager) recorded on `handle`.  What the steps before it allocated is
 // released by openConnection's own DbConnection as it returns.
-OpenedConnection failStep(OpenStep step, const std::string& label) {
-    return OpenedConnection{std::nullopt, stepFailureText(step, label)};
+OpenedConnection failStep(OpenStep step, const std::string& label, SQLSMALLINT handleType,
+                          SQLHANDLE handle) {
+    return OpenedConnection{
+        std::nullopt, withReason(stepFailureText(step, label), driverReason(handleType, handle)),
+        false};
+}
+
+// The driver's refusal of an Access file, known by its SQLSTATE and native
+// error rather than by its words.
+bool refusedAsAccessFile(SQLHDBC connection) {
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLCHAR state[6] = {0};
+        SQLINTEGER nativeError = 0;
+        SQLSMALLINT length = 0;
+        if (!succeeded(SQLGetDiagRec(SQL_HANDLE_DBC, connection, record, state, &nativeError,
+                                     nullptr, 0, &length)))
+            return false;
+        if (rackbook::storage::kAccessFileSqlState == reinterpret_cast<const char*>(state) &&
+            nativeError == rackbook::storage::kAccessFileNativeError)
+            return true;
+    }
 }
 
 void reportStep(const OpenOptions& options, OpenStep step) {
@@ -105,6 +127,35 @@ bool writeDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle, bool leadingEmpt
 
 } // namespace
 
+std::string driverReason(SQLSMALLINT handleType, SQLHANDLE handle) {
+    if (handle == SQL_NULL_HANDLE)
+        return {};
+    SQLCHAR state[6] = {0};
+    SQLCHAR message[1024] = {0};
+    SQLINTEGER nativeError = 0;
+    SQLSMALLINT length = 0;
+    if (!succeeded(SQLGetDiagRec(handleType, handle, 1, state, &nativeError, message,
+                                 sizeof message, &length)))
+        return {};
+    std::string reason = reinterpret_cast<const char*>(message);
+    // "[unixODBC][mdblite]Cannot open ...": the origins say nothing to the user.
+    while (!reason.empty() && reason[0] == '[') {
+        const std::size_t close = reason.find(']');
+        if (close == std::string::npos)
+            break;
+        reason.erase(0, close + 1);
+    }
+    const std::size_t start = reason.find_first_not_of(' ');
+    return start == std::string::npos ? std::string() : reason.substr(start);
+}
+
+std::string withReason(const std::string& text, const std::string& reason) {
+    if (reason.empty())
+        return text;
+    // Some alert texts end in a line break of their own.
+    return text + (!text.empty() && text.back() == '\n' ? "" : "\n") + reason;
+}
+
 bool writeConnectionDiagnostics(SQLHDBC connection) {
     return writeDiagnostics(SQL_HANDLE_DBC, connection, false);
 }
@@ -119,18 +170,18 @@ OpenedConnection openConnection(const std::string& path, const std::string& labe
 
     if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &held.environment_))) {
         held.environment_ = SQL_NULL_HENV;
-        return failStep(OpenStep::Environment, label);
+        return failStep(OpenStep::Environment, label, SQL_HANDLE_ENV, SQL_NULL_HANDLE);
     }
     reportStep(options, OpenStep::Environment);
 
     if (!succeeded(SQLSetEnvAttr(held.environment_, SQL_ATTR_ODBC_VERSION,
                                  reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)))
-        return failStep(OpenStep::OdbcVersion, label);
+        return failStep(OpenStep::OdbcVersion, label, SQL_HANDLE_ENV, held.environment_);
     reportStep(options, OpenStep::OdbcVersion);
 
     if (!succeeded(SQLAllocHandle(SQL_HANDLE_DBC, held.environment_, &held.connection_))) {
         held.connection_ = SQL_NULL_HDBC;
-        return failStep(OpenStep::ConnectionHandle, label);
+        return failStep(OpenStep::ConnectionHandle, label, SQL_HANDLE_ENV, held.environment_);
     }
     reportStep(options, OpenStep::ConnectionHandle);
 
@@ -138,8 +189,12 @@ OpenedConnection openConnection(const std::string& path, const std::string& labe
     const SQLRETURN connected = SQLDriverConnect(
         held.connection_, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())),
         SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_COMPLETE);
-    if (!succeeded(connected))
-        return failStep(OpenStep::Connect, label);
+    if (!succeeded(connected)) {
+        OpenedConnection failed =
+            failStep(OpenStep::Connect, label, SQL_HANDLE_DBC, held.connection_);
+        failed.accessFile = refusedAsAccessFile(held.connection_);
+        return failed;
+    }
     held.connected_ = true;
     if (options.connectionDiagnostics && connected == SQL_SUCCESS_WITH_INFO &&
         !writeConnectionDiagnostics(held.connection_))
@@ -148,9 +203,9 @@ OpenedConnection openConnection(const std::string& path, const std::string& labe
 
     if (!succeeded(SQLAllocHandle(SQL_HANDLE_STMT, held.connection_, &held.statement_))) {
         held.statement_ = SQL_NULL_HSTMT;
-        return failStep(OpenStep::StatementHandle, label);
+        return failStep(OpenStep::StatementHandle, label, SQL_HANDLE_DBC, held.connection_);
     }
     reportStep(options, OpenStep::StatementHandle);
 
-    return OpenedConnection{std::move(held), std::nullopt};
+    return OpenedConnection{std::move(held), std::nullopt, false};
 }

@@ -85,12 +85,25 @@ std::string connectionString(const std::string& path);
 struct OpenedConnection {
     std::optional<DbConnection> connection;
     Alert alert;
+    // The driver refused the path as a Microsoft Access file (its SQLSTATE and
+    // native error for that refusal, storage/AccessFile.h).
+    bool accessFile = false;
 };
 
 // Runs the five steps on `path`.  On the first failing step it releases
 // what it held and returns that step's alert for `label`.
 OpenedConnection openConnection(const std::string& path, const std::string& label,
                                 const OpenOptions& options = {});
+
+// The driver's own reason for the last failure on a handle: the message of
+// its first diagnostic record without the "[unixODBC][mdblite]" origin in
+// front; empty when there is none (or no handle).  Reads the records and
+// leaves them in place.
+std::string driverReason(SQLSMALLINT handleType, SQLHANDLE handle);
+
+// The alert `text` with `reason` as one more line under it, so that no alert
+// stops at "Error" without saying why; `text` alone when there is no reason.
+std::string withReason(const std::string& text, const std::string& reason);
 
 // Diagnostic records of a handle on standard output, record 1, 2, ... until
 // SQL_NO_DATA.  Connection form: message line, then state line.  Statement

@@ -31,15 +31,29 @@ QueryEnd Query::readRows(int columns, const RowReader& onRow) {
         if (!onRow(row))
             return QueryEnd::Done;
     }
-    return fetched == FetchResult::Failed ? QueryEnd::FetchFailed : QueryEnd::Done;
+    if (fetched != FetchResult::Failed)
+        return QueryEnd::Done;
+    // Read now: unbinding the columns as `row` goes clears the records.
+    fetchReason_ = driverReason(SQL_HANDLE_STMT, statement());
+    return QueryEnd::FetchFailed;
 }
 
-QueryEnd runQuery(const DbConnection& connection, const std::string& text, const RowReader& onRow) {
+QueryEnd runQuery(const DbConnection& connection, const std::string& text, const RowReader& onRow,
+                  std::string& reason) {
     Query query(connection, text);
-    if (!query.executed())
+    if (!query.executed()) {
+        reason = query.reason();
         return QueryEnd::ExecuteFailed;
+    }
     const int columns = query.columnCount();
     if (columns == 0)
         return QueryEnd::NoColumns;
-    return query.readRows(columns, onRow);
+    const QueryEnd end = query.readRows(columns, onRow);
+    if (end == QueryEnd::FetchFailed)
+        reason = query.reason();
+    return end;
+}
+
+std::string Query::reason() const {
+    return fetchReason_.empty() ? driverReason(SQL_HANDLE_STMT, statement()) : fetchReason_;
 }

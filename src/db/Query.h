@@ -34,6 +34,9 @@ public:
 
     // True when the execution returned SQL_SUCCESS or SQL_SUCCESS_WITH_INFO.
     bool executed() const;
+    // The driver's reason for the execution or fetch that just failed
+    // (driverReason); read it before the Query goes.
+    std::string reason() const;
     // What SQLExecDirect returned (SQL_ERROR, SQL_NO_DATA, ...).
     SQLRETURN executeResult() const { return executeResult_; }
     SQLHSTMT statement() const { return connection_.statement(); }
@@ -52,8 +55,11 @@ public:
 private:
     const DbConnection& connection_;
     SQLRETURN executeResult_;
+    std::string fetchReason_; // the driver's reason for a failed fetch
 };
 
 // The usual run of a query: execute `text`, count its result columns, read
-// every row with `onRow`; the result set is closed before it returns.
-QueryEnd runQuery(const DbConnection& connection, const std::string& text, const RowReader& onRow);
+// every row with `onRow`; the result set is closed before it returns.  After
+// ExecuteFailed or FetchFailed, `reason` holds the driver's reason.
+QueryEnd runQuery(const DbConnection& connection, const std::string& text, const RowReader& onRow,
+                  std::string& reason);

@@ -14,13 +14,13 @@ enum class Filled { Complete, Incomplete, Failed };
 // through the sink, or, when the diagnostics could not be read, nothing is
 // shown.
 Filled fillSelector(const DbConnection& connection, int k, const std::string& column,
-                    SelectorSink& sink) {
+                    SelectorSink& sink, std::string& reason) {
     sink.begin(k);
     Query query(connection, selectDistinctStatement(column));
     if (!query.executed()) {
         if (query.executeResult() == SQL_ERROR && !writeStatementDiagnostics(query.statement()))
             return Filled::Failed;
-        sink.alertBeforeRelease(kDistinctFailed);
+        sink.alertBeforeRelease(withReason(kDistinctFailed, query.reason()));
         return Filled::Failed;
     }
     const int columns = query.columnCount();
@@ -35,7 +35,10 @@ Filled fillSelector(const DbConnection& connection, int k, const std::string& co
         }
         return true;
     });
-    return end == QueryEnd::FetchFailed ? Filled::Incomplete : Filled::Complete;
+    if (end != QueryEnd::FetchFailed)
+        return Filled::Complete;
+    reason = query.reason();
+    return Filled::Incomplete;
 }
 
 } // namespace
@@ -49,13 +52,14 @@ SelectorValues readSelectorValues(const std::string& path, const std::vector<std
         return read;
     }
     for (size_t k = 0; k < columns.size(); ++k) {
+        std::string reason;
         const Filled filled =
-            fillSelector(*opened.connection, static_cast<int>(k), columns[k], sink);
+            fillSelector(*opened.connection, static_cast<int>(k), columns[k], sink, reason);
         if (filled == Filled::Failed)
             return read;
         sink.filled(static_cast<int>(k), filled == Filled::Complete);
         if (filled == Filled::Incomplete) {
-            read.alert = distinctIncomplete(columns[k]);
+            read.alert = withReason(distinctIncomplete(columns[k]), reason);
             return read;
         }
     }

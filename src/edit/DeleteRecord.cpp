@@ -49,7 +49,7 @@ Alert deleteRecord(const std::string& path, const std::vector<std::string>& colu
     // SQL_NO_DATA: the key matched no record (another program removed it);
     // nothing was deleted and the listing shows how things stand.
     if (!deletion.executed() && deletion.executeResult() != SQL_NO_DATA)
-        return kWriteFailed;
+        return withReason(kWriteFailed, deletion.reason());
     return std::nullopt;
 }
 

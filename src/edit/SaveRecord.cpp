@@ -77,7 +77,7 @@ Alert writeRow(const DbConnection& connection, const SaveRequest& request, const
     {
         Query occupancy(connection, occupancyStatement(request.columnNames[0], key));
         if (!occupancy.executed())
-            return kOccupancyFailed;
+            return withReason(kOccupancyFailed, occupancy.reason());
         progress("update 08");
         const int k = occupancy.columnCount();
         if (k == 0)
@@ -88,8 +88,10 @@ Alert writeRow(const DbConnection& connection, const SaveRequest& request, const
             return columnCountMismatch(k, n);
         progress("update 09");
         const Place place = placeOccupancy(occupancy, k, oldKey);
+        if (place == Place::Taken)
+            return kPlaceTaken;
         if (place != Place::Free)
-            return place == Place::Taken ? kPlaceTaken : kOccupancyFailed;
+            return withReason(kOccupancyFailed, occupancy.reason());
     }
 
     const std::string text = writeStatement(request, n, key);
@@ -104,7 +106,7 @@ Alert writeRow(const DbConnection& connection, const SaveRequest& request, const
         (write.executeResult() == SQL_NO_DATA || (write.executed() && write.rowCount() == 0)))
         return recordGone(oldKey);
     if (!write.executed())
-        return kWriteFailed;
+        return withReason(kWriteFailed, write.reason());
     // Only now is the record stored under its new key: a refused statement
     // leaves the edit row on the key the record still has, so that the user
     // can correct the row and save the move again.

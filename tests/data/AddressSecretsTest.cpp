@@ -3,6 +3,7 @@
 // address masked, the open fails with the connect step's alert, and neither
 // the alerts nor standard output nor standard error show a piece of the
 // password.
+#include "AlertReasons.h"
 #include "support/ProgramFixture.h"
 
 #include "SecretPieces.h"
@@ -65,8 +66,9 @@ TEST_P(AddressSecrets, TheOpenShowsTheAddressMaskedAndNoPieceOfThePassword) {
 
     EXPECT_EQ(printed, std::string(c.printed) + "\n");
     ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.front(),
-              "SQLDriverConnect(connection to the database) \nError, in the set_column_names");
+    EXPECT_TRUE(testsupport::alertsSayWhy(
+        {messages.front()},
+        {"SQLDriverConnect(connection to the database) \nError, in the set_column_names"}));
     for (const std::string& message : messages)
         EXPECT_EQ(shownPieces(message, c.password), Texts{}) << message;
     EXPECT_EQ(shownPieces(printed, c.password), Texts{}) << printed;

@@ -2,6 +2,7 @@
 // what they hand their sinks and when, and that every handle is gone when
 // they return.  The window steps that show these outcomes are tested through
 // the windows (ListingTest, SaveTest, ...).
+#include "AlertReasons.h"
 #include "support/ProgramFixture.h"
 
 #include "browse/Listing.h"
@@ -10,6 +11,8 @@
 #include "db/Selectors.h"
 #include "edit/DeleteRecord.h"
 #include "edit/SaveRecord.h"
+
+#include <fstream>
 
 namespace {
 
@@ -75,8 +78,11 @@ TEST_F(DataStep, ColumnDiscoveryReturnsTheNames) {
 
     const DiscoveredColumns missing = readColumnNames(folder.path() + "/missing.mdb");
     EXPECT_FALSE(missing.listed);
-    EXPECT_EQ(missing.alert,
-              "SQLDriverConnect(connection to the database) \nError, in the set_column_names");
+    ASSERT_TRUE(missing.alert);
+    EXPECT_TRUE(testsupport::alertsSayWhy(
+        {*missing.alert},
+        {"SQLDriverConnect(connection to the database) \nError, in the set_column_names"},
+        "does not exist"));
 }
 
 TEST_F(DataStep, SelectorValuesGoToTheSinkWhileTheDatesComeBack) {
@@ -96,8 +102,11 @@ TEST_F(DataStep, AFailedSelectDistinctIsAlertedBeforeTheRelease) {
     RecordingSink sink([this] { return liveHandles(); });
     takeStdout();
     const SelectorValues read = readSelectorValues(path, {"Rack", "NoSuchColumn"}, sink);
-    EXPECT_EQ(sink.calls, (Texts{"begin 0", "add 0 R1", "add 0 R2", "filled 0", "begin 1",
-                                 "alert Error SQLExecDirect()\nin SELECT DISTINCT"}));
+    ASSERT_EQ(sink.calls.size(), 6u);
+    EXPECT_EQ(Texts(sink.calls.begin(), sink.calls.end() - 1),
+              (Texts{"begin 0", "add 0 R1", "add 0 R2", "filled 0", "begin 1"}));
+    EXPECT_TRUE(testsupport::alertsSayWhy(
+        {sink.calls.back()}, {"alert Error SQLExecDirect()\nin SELECT DISTINCT"}, "NoSuchColumn"));
     EXPECT_GT(sink.handlesAtAlert, 0);
     EXPECT_FALSE(read.finished);
     EXPECT_FALSE(read.alert);
@@ -196,6 +205,45 @@ TEST_F(DataStep, DeleteReturnsOnlyAFailure) {
     EXPECT_EQ(deleteRecord(path, {}, "R2_A_2"),
               "Error!\nThe columns of StockTable are not known;\nplease open the database again");
     EXPECT_EQ(stockRows(path).size(), 1u);
+}
+
+// Every alert of a connection or a statement says why under its first
+// lines: the driver's own reason.  A refused Access file is known by the
+// driver's SQLSTATE and native error, whatever its message says.
+TEST_F(DataStep, AlertsCarryTheDriversReasonUnderTheirText) {
+    const std::string missing = folder.path() + "/missing.mdb";
+    EXPECT_EQ(readColumnNames(missing).alert,
+              "SQLDriverConnect(connection to the database) \nError, in the set_column_names\n"
+              "Cannot open the database '" +
+                  missing + "': the file does not exist");
+    EXPECT_FALSE(openConnection(missing, kLabelListing).accessFile);
+
+    std::vector<ResultRow> rows;
+    const ListedRows listed =
+        readListing(path, {{"NoSuchColumn", "A"}}, "2003-01-01", "2003-12-31", kNames, into(rows));
+    ASSERT_TRUE(listed.alert);
+    EXPECT_EQ(listed.alert->rfind("Error SQLExecDirect()\nin checkState()\n", 0), 0u)
+        << *listed.alert;
+    EXPECT_NE(listed.alert->find("NoSuchColumn"), std::string::npos) << *listed.alert;
+}
+
+TEST_F(DataStep, AnAccessFileIsRecognisedByTheDriversRefusal) {
+    for (const char* file : {"/DateTestDatabase.mdb", "/ASampleDatabase.accdb"}) {
+        const std::string access = std::string(RACKBOOK_TESTDATA) + file;
+        if (!std::ifstream(access))
+            GTEST_SKIP() << "the real Access files are not there (" << access << ")";
+        const OpenedConnection opened = openConnection(access, kLabelColumnNames);
+        EXPECT_FALSE(opened.connection);
+        EXPECT_TRUE(opened.accessFile) << access;
+        ASSERT_TRUE(opened.alert);
+        EXPECT_EQ(opened.alert->rfind("SQLDriverConnect(connection to the database) \nError, in "
+                                      "the set_column_names\nCannot open the database '" +
+                                          access + "': it is a Microsoft Access",
+                                      0),
+                  0u)
+            << *opened.alert;
+        EXPECT_NE(opened.alert->find("rackbook-db import-mdb"), std::string::npos);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The delete on real database files through the driver, with the question
 // answered through the dialog seam.
+#include "AlertReasons.h"
 #include "support/ProgramFixture.h"
 
 #include "app/ApplicationState.h"
@@ -115,8 +116,11 @@ TEST_F(Delete, AFailedConnectionDeletesNothing) {
     loadListed("R1_A_1");
     appState.pathInput->value((folder.path() + "/absent.mdb").c_str());
     deleteItem();
-    EXPECT_EQ(messages, Texts{"SQLDriverConnect(connection to the database) \nError, in the "
-                              "update fcn"});
+    EXPECT_TRUE(testsupport::alertsSayWhy(
+        messages,
+        Texts{"SQLDriverConnect(connection to the database) \nError, in the "
+              "update fcn"},
+        "does not exist"));
     EXPECT_EQ(stockRows(path), before);
     EXPECT_EQ(appState.editTable->getCell(0, 0), "R1_A_1");
     EXPECT_EQ(liveHandles(), 0);
@@ -128,7 +132,8 @@ TEST_F(Delete, AFailedStatementLeavesEverythingAsItWas) {
     const std::vector<Row> renamed = stockRows(path);
     const Texts listed = listedKeys();
     deleteItem();
-    EXPECT_EQ(messages, Texts{"Error SQLExecDirect()\n,in the update fcn 2"});
+    EXPECT_TRUE(
+        testsupport::alertsSayWhy(messages, Texts{"Error SQLExecDirect()\n,in the update fcn 2"}));
     EXPECT_EQ(stockRows(path), renamed);
     EXPECT_EQ(listedKeys(), listed);
     EXPECT_EQ(appState.editTable->getCell(0, 0), "R1_A_1");

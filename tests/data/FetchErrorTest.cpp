@@ -7,6 +7,7 @@
 // database delivers the records before it and then fails.  The listing scans
 // in record order; the Rack selector's query, which sorts case-blind, walks a
 // case-blind index on Rack.
+#include "AlertReasons.h"
 #include "support/ProgramFixture.h"
 
 #include "app/ApplicationState.h"
@@ -61,8 +62,9 @@ protected:
 
 TEST_F(FetchError, TheListingKeepsItsRowsAndSaysItIsIncomplete) {
     checkState();
-    EXPECT_EQ(messages, Texts{"Error SQLFetch()\nin checkState()\nThe list is incomplete: it "
-                              "shows only the records\nread before the error"});
+    EXPECT_TRUE(testsupport::alertsSayWhy(
+        messages, Texts{"Error SQLFetch()\nin checkState()\nThe list is incomplete: it "
+                        "shows only the records\nread before the error"}));
     EXPECT_EQ(listedKeys(), (Texts{"R1_A_1", "R2_A_2"}));
     EXPECT_EQ(appState.mainTable->rows(), 2);
     EXPECT_EQ(liveHandles(), 0);
@@ -72,8 +74,9 @@ TEST_F(FetchError, TheSearchKeepsItsRowsAndSaysItIsIncomplete) {
     appState.searchFieldChoice->value(5); // Comments
     appState.searchInput->value("o");
     EXPECT_EQ(search_cb(), -1);
-    EXPECT_EQ(messages, Texts{"Error SQLFetch()\nin search_cb()\nThe list is incomplete: it "
-                              "shows only the records\nread before the error"});
+    EXPECT_TRUE(testsupport::alertsSayWhy(
+        messages, Texts{"Error SQLFetch()\nin search_cb()\nThe list is incomplete: it "
+                        "shows only the records\nread before the error"}));
     EXPECT_EQ(listedKeys(), (Texts{"R1_A_1", "R2_A_2"}));
     EXPECT_EQ(appState.mainTable->rows(), 2);
     EXPECT_EQ(liveHandles(), 0);
@@ -86,8 +89,9 @@ TEST_F(FetchError, ASelectorKeepsTheValuesReadAndSaysItsListIsIncomplete) {
     const Texts boxItems = menuItems(*appState.selectors[1]);
     appState.startDateInput->value("2002-02-02");
     set_selectors(path);
-    EXPECT_EQ(messages, Texts{"Error SQLFetch()\nin SELECT DISTINCT\nThe list of Rack values is "
-                              "incomplete: it offers only\nthe values read before the error"});
+    EXPECT_TRUE(testsupport::alertsSayWhy(
+        messages, Texts{"Error SQLFetch()\nin SELECT DISTINCT\nThe list of Rack values is "
+                        "incomplete: it offers only\nthe values read before the error"}));
     const Texts items = menuItems(*appState.selectors[0]);
     const Texts all = {"*", "R1", "R2", "R3", "R4"};
     ASSERT_GE(items.size(), 2u);

@@ -1,6 +1,7 @@
 // The filtered listing and the custom search on a real database through the
 // driver: which records come back for a table of selector states and search
 // texts, the statement that ran, and the failures that can be provoked.
+#include "AlertReasons.h"
 #include "support/ProgramFixture.h"
 
 #include "app/ApplicationState.h"
@@ -159,7 +160,14 @@ TEST_F(Listing, ABadDateTextFailsTheListingAndLeavesTheTableEmpty) {
         messages.clear();
         appState.startDateInput->value(date);
         checkState();
-        EXPECT_EQ(messages, Keys{"Error SQLExecDirect()\nin checkState()"}) << date;
+        // A '#' would end the date literal: the program builds no statement,
+        // so no driver gave a reason.
+        if (std::string(date).find('#') != std::string::npos)
+            EXPECT_EQ(messages, Keys{"Error SQLExecDirect()\nin checkState()"}) << date;
+        else
+            EXPECT_TRUE(
+                testsupport::alertsSayWhy(messages, Keys{"Error SQLExecDirect()\nin checkState()"}))
+                << date;
         EXPECT_EQ(appState.mainTable->rows(), 0) << date;
         EXPECT_EQ(appState.mainTable->dataRowCount(), 0) << date;
     }
@@ -234,8 +242,10 @@ TEST_F(Listing, ADroppedTableFailsEachOperationWithItsOwnAlert) {
     appState.searchInput->value("x");
     EXPECT_EQ(search_cb(), -1);
     checkState();
-    EXPECT_EQ(messages, (Keys{"Error SQLExecDirect()\nin search_cb()",
-                              "Error SQLExecDirect()\nin checkState()"}));
+    EXPECT_TRUE(testsupport::alertsSayWhy(
+        messages,
+        Keys{"Error SQLExecDirect()\nin search_cb()", "Error SQLExecDirect()\nin checkState()"},
+        "StockTable"));
     // These alerts come after the release.
     EXPECT_EQ(handlesDuringMessage, (std::vector<int>{0, 0}));
     EXPECT_EQ(appState.mainTable->dataRowCount(), 0);
@@ -249,7 +259,8 @@ TEST_F(Listing, ADroppedTableFailsEachOperationWithItsOwnAlert) {
     takeStdout();
     handlesDuringMessage.clear();
     set_selectors(path);
-    EXPECT_EQ(messages, Keys{"Error SQLExecDirect()\nin SELECT DISTINCT"});
+    EXPECT_TRUE(testsupport::alertsSayWhy(
+        messages, Keys{"Error SQLExecDirect()\nin SELECT DISTINCT"}, "StockTable"));
     // This one is shown while the connection is still open.
     ASSERT_EQ(handlesDuringMessage.size(), 1u);
     EXPECT_GT(handlesDuringMessage[0], 0);
@@ -277,7 +288,8 @@ TEST_F(Listing, ARenamedDateColumnFailsTheDateRangeAndTheListing) {
     sqliteExec(path, "ALTER TABLE StockTable RENAME COLUMN Dates_ID TO Stored");
     appState.startDateInput->value("2000-01-01");
     set_selectors(path);
-    EXPECT_EQ(messages, Keys{"Error SQLExecDirect(), setting the MinDates\n"});
+    EXPECT_TRUE(testsupport::alertsSayWhy(
+        messages, Keys{"Error SQLExecDirect(), setting the MinDates\n"}, "Dates_ID"));
     // The selectors were filled before the date query failed.
     EXPECT_EQ(menuItems(*appState.selectors[0]), (Keys{"*", "R1", "R2", "R3"}));
     EXPECT_STREQ(appState.startDateInput->value(), "2000-01-01");
@@ -285,7 +297,8 @@ TEST_F(Listing, ARenamedDateColumnFailsTheDateRangeAndTheListing) {
 
     messages.clear();
     checkState();
-    EXPECT_EQ(messages, Keys{"Error SQLExecDirect()\nin checkState()"});
+    EXPECT_TRUE(testsupport::alertsSayWhy(messages, Keys{"Error SQLExecDirect()\nin checkState()"},
+                                          "Dates_ID"));
     EXPECT_EQ(liveHandles(), 0);
 }
 
@@ -296,12 +309,14 @@ TEST_F(Listing, ARemovedFileFailsAtTheConnection) {
     search_cb();
     set_selectors(path);
     set_column_names(path);
-    EXPECT_EQ(messages,
-              (Keys{"SQLDriverConnect(connection to the database) \nError, in the checkState",
-                    "SQLDriverConnect(connection to the database) \nError, in the search_cb",
-                    "SQLDriverConnect(connection to the database) \nError, in the set_selectors",
-                    "SQLDriverConnect(connection to the database) \nError, in the "
-                    "set_column_names"}));
+    EXPECT_TRUE(testsupport::alertsSayWhy(
+        messages,
+        Keys{"SQLDriverConnect(connection to the database) \nError, in the checkState",
+             "SQLDriverConnect(connection to the database) \nError, in the search_cb",
+             "SQLDriverConnect(connection to the database) \nError, in the set_selectors",
+             "SQLDriverConnect(connection to the database) \nError, in the "
+             "set_column_names"},
+        "does not exist"));
     EXPECT_EQ(appState.mainTable->rows(), 0);
     EXPECT_EQ(liveHandles(), 0);
 }
@@ -309,8 +324,9 @@ TEST_F(Listing, ARemovedFileFailsAtTheConnection) {
 TEST_F(Listing, AnEmptyPathFailsAtTheConnection) {
     appState.pathInput->value("");
     checkState();
-    EXPECT_EQ(messages,
-              Keys{"SQLDriverConnect(connection to the database) \nError, in the checkState"});
+    EXPECT_TRUE(testsupport::alertsSayWhy(
+        messages, Keys{"SQLDriverConnect(connection to the database) \nError, in the checkState"},
+        "DBQ is empty"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Opening a database from end to end on real files through the driver
 // manager and the project's driver: columns, captions, selector items, date
 // range, listing, widths, the empty edit row and the backup copy.
+#include "AlertReasons.h"
 #include "support/ProgramFixture.h"
 
 #include "app/ApplicationState.h"
@@ -241,8 +242,9 @@ TEST_F(OpenSequence, ATableWithoutDatesIdKeepsTheLaterSelectorsAndCannotBeSaved)
         EXPECT_EQ(appState.selectors[k]->active() != 0, k < 4) << k;
     }
     EXPECT_EQ(menuItems(*appState.selectors[3]), (std::vector<std::string>{"*", "s"}));
-    EXPECT_EQ(messages, (std::vector<std::string>{"Error SQLExecDirect(), setting the MinDates\n",
-                                                  "Error SQLExecDirect()\nin checkState()"}));
+    EXPECT_TRUE(testsupport::alertsSayWhy(
+        messages, std::vector<std::string>{"Error SQLExecDirect(), setting the MinDates\n",
+                                           "Error SQLExecDirect()\nin checkState()"}));
     EXPECT_EQ(liveHandles(), 0);
 
     // The save refuses rather than checking the key column as a date.
@@ -301,7 +303,7 @@ TEST_F(OpenSequence, APathThatIsNoDatabaseGivesThreeAlerts) {
         ::testing::internal::CaptureStderr();
         openDatabase(path);
         ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(messages, expected) << path;
+        EXPECT_TRUE(testsupport::alertsSayWhy(messages, expected, path)) << path;
         EXPECT_EQ(appState.columnNames, std::vector<std::string>{}) << path;
         EXPECT_EQ(appState.mainTable->rows(), 0) << path;
     }
@@ -396,11 +398,12 @@ TEST_F(NestedOpen, AReopenDuringLoadingRunsAfterIt) {
               "SELECT * from StockTable WHERE Dates_ID between #2001-01-01# and #2001-01-01#");
     // Then the Re-open ran, on the mistyped path.
     EXPECT_EQ(takeStdout(), path + "\n" + mistyped + "\n");
-    EXPECT_EQ(messages,
-              (std::vector<std::string>{
-                  "SQLDriverConnect(connection to the database) \nError, in the set_column_names",
-                  "SQLDriverConnect(connection to the database) \nError, in the set_selectors",
-                  "SQLDriverConnect(connection to the database) \nError, in the checkState"}));
+    EXPECT_TRUE(testsupport::alertsSayWhy(
+        messages,
+        std::vector<std::string>{
+            "SQLDriverConnect(connection to the database) \nError, in the set_column_names",
+            "SQLDriverConnect(connection to the database) \nError, in the set_selectors",
+            "SQLDriverConnect(connection to the database) \nError, in the checkState"}));
     EXPECT_FALSE(appState.openRunning);
     EXPECT_EQ(liveHandles(), 0);
 }

@@ -2,6 +2,7 @@
 // messages, the statements with their progress lines, the place rules, the
 // refreshed date range, and what a refused save leaves (the table read back
 // unchanged).
+#include "AlertReasons.h"
 #include "support/ProgramFixture.h"
 
 #include "app/ApplicationState.h"
@@ -109,8 +110,11 @@ TEST_F(Save, AConnectionFailureComesBeforeTheEmptyPlace) {
     ASSERT_EQ(std::remove(path.c_str()), 0);
     setEditRow({"", "", "", "", "x", "", ""});
     updateItem();
-    EXPECT_EQ(messages, Texts{"SQLDriverConnect(connection to the database) \nError, in the "
-                              "update fcn"});
+    EXPECT_TRUE(testsupport::alertsSayWhy(
+        messages,
+        Texts{"SQLDriverConnect(connection to the database) \nError, in the "
+              "update fcn"},
+        "does not exist"));
     EXPECT_EQ(takeStdout(), "update 01\nupdate 02\nupdate 03\nupdate 04\n");
     EXPECT_EQ(liveHandles(), 0);
 }
@@ -192,7 +196,8 @@ TEST_F(Save, ARefusedMoveCanBeCorrectedAndSavedAgain) {
     appState.editTable->setCell(0, 3, "9");
     appState.editTable->setCell(0, 5, "2008-02-31");
     updateItem();
-    EXPECT_EQ(messages, Texts{"Error SQLExecDirect()\n,in the update fcn 2"});
+    EXPECT_TRUE(
+        testsupport::alertsSayWhy(messages, Texts{"Error SQLExecDirect()\n,in the update fcn 2"}));
     EXPECT_EQ(appState.editTable->getCell(0, 0), "R1_A_1") << "no record has the new key yet";
     EXPECT_EQ(stockRows(path), before);
 
@@ -310,7 +315,9 @@ TEST_F(Save, ADateThatIsNoDayOfTheCalendarIsRefusedByTheDatabase) {
         newItem();
         setEditRow({"", "R7", "B7", "P7", "x", date, ""});
         updateItem();
-        EXPECT_EQ(messages, Texts{"Error SQLExecDirect()\n,in the update fcn 2"}) << date;
+        EXPECT_TRUE(testsupport::alertsSayWhy(messages,
+                                              Texts{"Error SQLExecDirect()\n,in the update fcn 2"}))
+            << date;
         EXPECT_EQ(stockRows(path), before) << date;
     }
     EXPECT_EQ(liveHandles(), 0);
@@ -333,7 +340,8 @@ TEST_F(Save, AFailedDateRefreshLeavesTheRecordWrittenAndNothingRefreshed) {
     newItem();
     setEditRow({"", "R6", "B6", "P6", "x", "1999-09-09", "poison"});
     updateItem();
-    EXPECT_EQ(messages, Texts{"Error SQLExecDirect(), setting the MinDates\nin update fcn"});
+    EXPECT_TRUE(testsupport::alertsSayWhy(
+        messages, Texts{"Error SQLExecDirect(), setting the MinDates\nin update fcn"}, "overflow"));
     EXPECT_EQ(queryRows(path, "SELECT Index_ID, substr(Dates_ID, 1, 10) FROM Base WHERE "
                               "Index_ID='R6_B6_P6'"),
               (std::vector<Row>{{"R6_B6_P6", "1999-09-09"}}));

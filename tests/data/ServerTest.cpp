@@ -2,6 +2,7 @@
 // URI: the open shows the URI without its password and copies nothing, the
 // widgets fill as from a file, a failed login shows no password, and the
 // save finds a place taken whatever the case of its key.
+#include "AlertReasons.h"
 #include "support/ProgramFixture.h"
 
 #include "PgServer.h"
@@ -148,8 +149,9 @@ TEST_F(ServerProgram, AFailedLoginShowsNoPassword) {
 
     EXPECT_EQ(takeStdout(), uriWithPassword("***") + "\n");
     ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.front(), "SQLDriverConnect(connection to the database) \nError, in the "
-                                "set_column_names");
+    EXPECT_TRUE(testsupport::alertsSayWhy({messages.front()},
+                                          {"SQLDriverConnect(connection to the database) \nError, "
+                                           "in the set_column_names"}));
     for (const std::string& message : messages)
         EXPECT_EQ(message.find(wrong), std::string::npos) << message;
     EXPECT_EQ(traceText().find(wrong), std::string::npos);

@@ -13,14 +13,19 @@ using namespace drivertest;
 
 namespace {
 
-// An Access file made by Microsoft Access, in the shared test data beside
-// the checkout.
+// Access files made by Microsoft Access (Jet 4 and ACE), in the shared test
+// data beside the checkout.
 const char* const kJetFile = RACKBOOK_TESTDATA "/DateTestDatabase.mdb";
+const char* const kAceFile = RACKBOOK_TESTDATA "/ASampleDatabase.accdb";
+
+// The native error that tells the refusal of an Access file from every other.
+const long kAccessNative = 7001;
 
 struct RefusedPath {
     const char* name;
     std::function<std::string(const TempFolder&)> makePath;
     std::vector<std::string> messageFragments; // besides the path itself
+    long native = 0;
 };
 
 std::string missing(const TempFolder& folder) {
@@ -61,6 +66,10 @@ std::string jetFile(const TempFolder&) {
     return kJetFile;
 }
 
+std::string aceFile(const TempFolder&) {
+    return kAceFile;
+}
+
 class ConnectRefusal : public ::testing::TestWithParam<RefusedPath> {};
 
 TEST_P(ConnectRefusal, Fails08001NamingPathAndReason) {
@@ -73,6 +82,7 @@ TEST_P(ConnectRefusal, Fails08001NamingPathAndReason) {
     auto diags = connection.diagnostics();
     ASSERT_FALSE(diags.empty());
     EXPECT_EQ(diags[0].state, "08001");
+    EXPECT_EQ(diags[0].native, GetParam().native) << diags[0].message;
     const std::string& message = diags[0].message;
     if (!path.empty()) {
         EXPECT_NE(message.find(path), std::string::npos) << message;
@@ -93,7 +103,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedPath{"DamagedDatabase", damagedDatabase, {"not a database"}},
                       RefusedPath{"AccessJetFile",
                                   jetFile,
-                                  {"Microsoft Access", "rackbook-db import-mdb", "NEW.mdb"}}),
+                                  {"Microsoft Access", "rackbook-db import-mdb", "NEW.mdb"},
+                                  kAccessNative},
+                      RefusedPath{"AccessAceFile",
+                                  aceFile,
+                                  {"Microsoft Access", "rackbook-db import-mdb"},
+                                  kAccessNative}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Connect, OpensAnExistingDatabaseReadWrite) {

@@ -103,7 +103,8 @@ std::vector<DiagRecord> diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
                                      sizeof message, &length);
         if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
             break;
-        records.push_back({reinterpret_cast<char*>(state), reinterpret_cast<char*>(message)});
+        records.push_back(
+            {reinterpret_cast<char*>(state), reinterpret_cast<char*>(message), native});
     }
     return records;
 }

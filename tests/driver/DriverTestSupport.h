@@ -80,6 +80,7 @@ private:
 struct DiagRecord {
     std::string state;
     std::string message;
+    long native = 0; // the native error
 };
 
 // Every diagnostic record of a handle, read with SQLGetDiagRec until SQL_NO_DATA.

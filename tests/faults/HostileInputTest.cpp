@@ -4,6 +4,7 @@
 // path). Each one either works as text or is refused with the program's
 // message; the driver's trace shows that no statement of another shape ran,
 // and where the operation failed the file is byte for byte as it was.
+#include "AlertReasons.h"
 #include "FaultFiles.h"
 #include "support/ProgramFixture.h"
 
@@ -218,7 +219,8 @@ TEST_F(HostileInput, TheDateFieldsListOrRefuseButRunNothingElse) {
             EXPECT_EQ(ran[0].rfind("SELECT * from StockTable WHERE Dates_ID between #", 0), 0u)
                 << ran[0];
             // No such date: the database refuses the listing, with its message.
-            EXPECT_EQ(messages, Texts{"Error SQLExecDirect()\nin checkState()"});
+            EXPECT_TRUE(testsupport::alertsSayWhy(
+                messages, Texts{"Error SQLExecDirect()\nin checkState()"}, "invalid date"));
             EXPECT_EQ(listedKeys(), Texts{});
         }
     }
@@ -309,7 +311,8 @@ TEST_F(HostileInput, ADateCellThatPassesTheCheckButIsNoDateWritesNothing) {
         messages.clear();
         markTrace();
         updateItem();
-        EXPECT_EQ(messages, Texts{"Error SQLExecDirect()\n,in the update fcn 2"});
+        EXPECT_TRUE(testsupport::alertsSayWhy(
+            messages, Texts{"Error SQLExecDirect()\n,in the update fcn 2"}));
         Texts ran = executedStatements();
         ASSERT_EQ(ran.size(), 2u);
         EXPECT_EQ(ran[1].rfind("INSERT INTO StockTable (", 0), 0u);

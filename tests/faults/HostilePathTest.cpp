@@ -1,6 +1,7 @@
 // Paths that hold the characters of an ODBC connection string (';', '=',
 // braces) or other unusual ones: the open sequence opens the file the path
 // names, makes its backup beside it, and never reaches another file.
+#include "AlertReasons.h"
 #include "FaultFiles.h"
 #include "support/ProgramFixture.h"
 
@@ -70,11 +71,11 @@ TEST_F(ProgramTest, APathTooLongForTheSystemGivesTheConnectionAlerts) {
     ::testing::internal::CaptureStderr();
     openDatabase(path);
     const std::string errors = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(
+    EXPECT_TRUE(testsupport::alertsSayWhy(
         messages,
-        (Texts{"SQLDriverConnect(connection to the database) \nError, in the set_column_names",
-               "SQLDriverConnect(connection to the database) \nError, in the set_selectors",
-               "SQLDriverConnect(connection to the database) \nError, in the checkState"}));
+        Texts{"SQLDriverConnect(connection to the database) \nError, in the set_column_names",
+              "SQLDriverConnect(connection to the database) \nError, in the set_selectors",
+              "SQLDriverConnect(connection to the database) \nError, in the checkState"}));
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_EQ(listedKeys(), Texts{});
 }

@@ -1,6 +1,7 @@
 // The program when its file fails under it: the save and the delete on a
 // file that can no longer be written, or that was removed or replaced after
 // it was opened; and an open whose backup copy cannot be made.
+#include "AlertReasons.h"
 #include "FaultFiles.h"
 #include "support/ProgramFixture.h"
 
@@ -68,7 +69,7 @@ protected:
         appState.editTable->setCell(0, 4, "changed");
         messages.clear();
         updateItem();
-        EXPECT_EQ(messages, Texts{expected}) << "update";
+        EXPECT_TRUE(testsupport::alertsSayWhy(messages, Texts{expected})) << "update";
 
         newItem();
         Texts row = {"", "R9", "Z", "9", "new", "2010-10-10", ""};
@@ -76,13 +77,13 @@ protected:
             appState.editTable->setCell(0, static_cast<int>(c), row[c]);
         messages.clear();
         updateItem();
-        EXPECT_EQ(messages, Texts{expected}) << "insert";
+        EXPECT_TRUE(testsupport::alertsSayWhy(messages, Texts{expected})) << "insert";
 
         appState.editTable->setCell(0, 0, "R1_B_2");
         answer = 2;
         messages.clear();
         deleteItem();
-        EXPECT_EQ(messages, Texts{expected}) << "delete";
+        EXPECT_TRUE(testsupport::alertsSayWhy(messages, Texts{expected})) << "delete";
         EXPECT_EQ(readFile(path), before);
     }
 

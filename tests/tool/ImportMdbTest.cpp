@@ -13,29 +13,41 @@ using namespace testsupport;
 namespace {
 
 const std::string kSource = RACKBOOK_TESTDATA "/DateTestDatabase.mdb";
+// From Access 2007 on: one table "Asset Items" with Currency, Date/Time,
+// Long, Memo and Text columns.
+const std::string kAccdb = RACKBOOK_TESTDATA "/ASampleDatabase.accdb";
 
+// Both real Access files, read in place; each must be byte for byte (and
+// time for time) as it was after every test.
 class ImportMdb : public ::testing::Test {
 protected:
+    struct Snapshot {
+        std::string bytes;
+        timespec modified{};
+    };
+
     void SetUp() override {
-        struct stat info {};
-        if (stat(kSource.c_str(), &info) != 0)
-            GTEST_SKIP() << kSource << " is not there";
-        sourceBefore_ = readFile(kSource);
-        sourceTime_ = info.st_mtim;
+        for (const std::string& source : {kSource, kAccdb}) {
+            struct stat info {};
+            if (stat(source.c_str(), &info) != 0)
+                GTEST_SKIP() << "the real Access files are not there (" << source
+                             << "); configure with -DRACKBOOK_TESTDATA=FOLDER to run these tests";
+            before_.push_back({readFile(source), info.st_mtim});
+        }
     }
     void TearDown() override {
-        if (sourceBefore_.empty())
-            return;
-        struct stat info {};
-        ASSERT_EQ(stat(kSource.c_str(), &info), 0);
-        EXPECT_EQ(readFile(kSource), sourceBefore_) << "the source file was changed";
-        EXPECT_EQ(info.st_mtim.tv_sec, sourceTime_.tv_sec);
-        EXPECT_EQ(info.st_mtim.tv_nsec, sourceTime_.tv_nsec);
+        const std::string sources[] = {kSource, kAccdb};
+        for (std::size_t i = 0; i < before_.size(); ++i) {
+            struct stat info {};
+            ASSERT_EQ(stat(sources[i].c_str(), &info), 0);
+            EXPECT_EQ(readFile(sources[i]), before_[i].bytes) << sources[i] << " was changed";
+            EXPECT_EQ(info.st_mtim.tv_sec, before_[i].modified.tv_sec);
+            EXPECT_EQ(info.st_mtim.tv_nsec, before_[i].modified.tv_nsec);
+        }
     }
 
     TempFolder folder_;
-    std::string sourceBefore_;
-    timespec sourceTime_{};
+    std::vector<Snapshot> before_;
 };
 
 TEST_F(ImportMdb, CarriesEveryValueOfDateTestExactly) {
@@ -115,13 +127,200 @@ TEST_F(ImportMdb, RefusesASourceThatIsNoAccessFile) {
     ASSERT_EQ(runInProcess({"create", notAccess}).status, 0);
     RunResult result = runInProcess({"import-mdb", notAccess, folder_.file("x.mdb")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("is not a Microsoft Access (Jet) file"), std::string::npos)
+    EXPECT_NE(result.err.find("is not a Microsoft Access file but an SQLite database"),
+              std::string::npos)
         << result.err;
     RunResult missing =
         runInProcess({"import-mdb", folder_.file("none.mdb"), folder_.file("y.mdb")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("none.mdb"), std::string::npos) << missing.err;
     EXPECT_EQ(folder_.entries(), std::vector<std::string>{"stock.mdb"});
+}
+
+// The values of "Asset Items" that the checks below read back: the first
+// records as Access shows them (mdb-export), Cost to the ten-thousandth.
+const std::vector<Row> kFirstAssets = {
+    {"30050", "Computer Hardware", "GEO Rocket", "220ZX", "1997-09-02 00:00:00", "1995.5000", "12"},
+    {"30051", "Computer Hardware", "GEO Blast", "Surger 350", "1997-09-02 00:00:00", "2450.0000",
+     "12"},
+    {"30052", "Office Furniture", "FurnTown", "GasRiser", "1997-09-02 00:00:00", "244.0000", "6"},
+};
+
+TEST_F(ImportMdb, AllBringsEveryTableOfEachFileWithASummary) {
+    struct Case {
+        std::string source;
+        std::string table;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {kSource, "DateTest", "Brought 1 table with 6 records from "},
+        {kAccdb, "Asset Items", "Brought 1 table with 65 records from "},
+    };
+    for (const Case& c : cases) {
+        const std::string target = folder_.file(c.table + ".mdb");
+        RunResult result = runInProcess({"import-mdb", c.source, target, "--all"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find(c.summary + c.source + " into " + target + "\n"),
+                  std::string::npos)
+            << result.out;
+        EXPECT_EQ(query(target, "SELECT name FROM sqlite_master WHERE type = 'table'"),
+                  std::vector<Row>{{c.table}});
+    }
+    // Currency as CURRENCY, each value its exact decimal.
+    const std::string assets = folder_.file("Asset Items.mdb");
+    EXPECT_EQ(queryValue(assets, "SELECT type FROM pragma_table_info('Asset Items') "
+                                 "WHERE name = 'Cost'"),
+              "CURRENCY");
+    EXPECT_EQ(query(assets, "SELECT \"Asset No\", \"Asset Category\", Make, Model, Acquired, "
+                            "printf('%.4f', Cost), Warranty FROM \"Asset Items\" "
+                            "ORDER BY rowid LIMIT 3"),
+              kFirstAssets);
+    EXPECT_EQ(queryValue(assets, "SELECT printf('%.4f', sum(Cost)) FROM \"Asset Items\""),
+              "98164.5000");
+    EXPECT_EQ(folder_.entries(), (std::vector<std::string>{"Asset Items.mdb", "DateTest.mdb"}));
+}
+
+TEST_F(ImportMdb, AsStockBringsATableInTheProgramsLayoutKeepingClashingPlaces) {
+    const std::string target = folder_.file("assets-rackbook.mdb");
+    RunResult result =
+        runInProcess({"import-mdb", kAccdb, target, "--as-stock", "asset items", "--places",
+                      "Asset Category,Make,Model", "--date", "Acquired", "--progress"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.rfind("progress 0 65 StockTable\n", 0), 0u) << result.out;
+    EXPECT_NE(result.out.find("\nprogress 65 65\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Imported 65 records and 14 columns of table Asset Items from " +
+                              kAccdb + " into " + target + " as StockTable\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("Brought 1 table with 65 records"), std::string::npos);
+
+    std::vector<Row> columns;
+    for (const char* name :
+         {"Index_ID", "Asset Category", "Make", "Model", "Asset No", "Description", "Owner",
+          "Serial No", "Dates_ID", "Cost", "Warranty", "Tax Scale", "Supplier No", "Comments"})
+        columns.push_back({name});
+    EXPECT_EQ(query(target, "SELECT name FROM pragma_table_info('StockTable') ORDER BY cid"),
+              columns);
+    EXPECT_EQ(query(target, "SELECT Index_ID, Dates_ID, printf('%.4f', Cost) FROM StockTable "
+                            "ORDER BY rowid LIMIT 2"),
+              (std::vector<Row>{
+                  {"Computer Hardware_GEO Rocket_220ZX", "1997-09-02 00:00:00", "1995.5000"},
+                  {"Computer Hardware_GEO Blast_Surger 350", "1997-09-02 00:00:00", "2450.0000"}}));
+    // Every record came over; the later ones of a place carry a suffix, and
+    // the summary lists each (47 of the 65 share a place with an earlier one,
+    // "220zx" that of "220ZX" among them, as the key compares without case).
+    EXPECT_EQ(queryValue(target, "SELECT count(*) FROM StockTable"), "65");
+    EXPECT_EQ(queryValue(target, "SELECT count(*) FROM StockTable WHERE Index_ID LIKE '% (_)' "
+                                 "OR Index_ID LIKE '% (__)'"),
+              "47");
+    EXPECT_NE(result.out.find("  record 13: Computer Hardware_GEO Rocket_220zx -> "
+                              "Computer Hardware_GEO Rocket_220zx (2)\n"),
+              std::string::npos)
+        << result.out;
+    // A database of the program's own: its history and indexes from the start.
+    EXPECT_EQ(queryValue(target, "SELECT count(*) FROM sqlite_master WHERE name = 'StockHistory'"),
+              "1");
+    EXPECT_EQ(queryValue(target, "SELECT count(*) FROM StockHistory"), "0");
+    EXPECT_GE(std::stoi(queryValue(target, "SELECT count(*) FROM pragma_index_list('StockTable')")),
+              2);
+    EXPECT_EQ(folder_.entries(), std::vector<std::string>{"assets-rackbook.mdb"});
+}
+
+TEST_F(ImportMdb, AsStockWithoutADateColumnAddsAnEmptyDatesID) {
+    const std::string target = folder_.file("dates-rackbook.mdb");
+    RunResult result = runInProcess({"import-mdb", kSource, target, "--as-stock", "DateTest",
+                                     "--places", "IDCol,ShortTextCol,DateCol"});
+    // Only IDCol and ShortTextCol of DateTest can hold a place.
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("the place column DateCol must be text or a number"),
+              std::string::npos)
+        << result.err;
+    result = runInProcess({"import-mdb", kSource, target, "--as-stock", "DateTest", "--places",
+                           "IDCol,ShortTextCol,LongTextCol"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("the place column LongTextCol must be text or a number"),
+              std::string::npos)
+        << result.err;
+    EXPECT_TRUE(folder_.entries().empty());
+
+    result = runInProcess({"import-mdb", kAccdb, target, "--as-stock", "Asset Items", "--places",
+                           "Asset No,Owner,Serial No", "--all"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<Row> columns;
+    for (const char* name : {"Index_ID", "Asset No", "Owner", "Serial No", "Asset Category", "Make",
+                             "Model", "Description", "Acquired", "Cost", "Warranty", "Tax Scale",
+                             "Supplier No", "Comments", "Dates_ID"})
+        columns.push_back({name});
+    EXPECT_EQ(query(target, "SELECT name FROM pragma_table_info('StockTable') ORDER BY cid"),
+              columns);
+    EXPECT_EQ(query(target, "SELECT Index_ID, Dates_ID FROM StockTable ORDER BY rowid LIMIT 1"),
+              (std::vector<Row>{{"30050_Sales_344-667", "1900-04-24 00:00:00"}}));
+    EXPECT_EQ(queryValue(target, "SELECT count(*) FROM StockTable WHERE Dates_ID = "
+                                 "'1900-04-24 00:00:00'"),
+              "65");
+    EXPECT_NE(result.out.find("65 records of Asset Items had no date: their Dates_ID is "
+                              "1900-04-24, the program's empty date\n"),
+              std::string::npos)
+        << result.out;
+}
+
+TEST_F(ImportMdb, RefusesWrongCombinationsOfOptions) {
+    const std::string target = folder_.file("x.mdb");
+    const std::vector<std::vector<std::string>> wrong = {
+        {"--all", "--table", "DateTest"},
+        {"--as-stock", "DateTest", "--table", "DateTest"},
+        {"--places", "A,B,C"},
+        {"--as-stock", "DateTest", "--date", "DateCol"},
+        {"--as-stock", "DateTest", "--places", "A,B"},
+    };
+    for (const auto& options : wrong) {
+        std::vector<std::string> args = {"import-mdb", kSource, target};
+        args.insert(args.end(), options.begin(), options.end());
+        RunResult result = runInProcess(args);
+        EXPECT_EQ(result.status, 2) << options[0] << " " << options[1];
+    }
+    RunResult noLayout = runInProcess({"import-mdb", kSource, target, "--as-stock", "DateTest"});
+    EXPECT_EQ(noLayout.status, 1);
+    EXPECT_NE(noLayout.err.find("name its place columns with --places"), std::string::npos)
+        << noLayout.err;
+    EXPECT_TRUE(folder_.entries().empty());
+}
+
+// Bad sources, each made from a real file: refused with a message that
+// names the file and what is wrong, and no copy left behind.
+TEST_F(ImportMdb, RefusesBadSourcesNamingTheFileAndLeavesNothing) {
+    const std::string jet4 = readFile(kSource);
+    const std::string ace = readFile(kAccdb);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"half.mdb", jet4.substr(0, jet4.size() / 2 + 100), "is damaged or cut short"},
+        {"header.accdb", ace.substr(0, 4096), "is damaged or cut short"},
+        {"pages.mdb", jet4.substr(0, 4 * 4096), "is damaged"},
+        // Cut at a page's edge after the records: a system table is missing.
+        {"cut.accdb", ace.substr(0, 64 * 4096), "is damaged or cut short (table MSys"},
+        {"empty.mdb", "", "is not a Microsoft Access file (.mdb or .accdb)"},
+        {"notes.mdb", "Rack,Box,Position\n1,A,3\n", "is not a Microsoft Access file"},
+        {"locked.accdb",
+         std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(8184, '\0'),
+         "is encrypted (an Access file protected by a password)"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const std::string source = folder.file(c.name);
+        writeFile(source, c.bytes);
+        for (const char* mode : {"--all", "--skip-unsupported"}) {
+            RunResult result = runInProcess({"import-mdb", source, folder.file("copy.mdb"), mode});
+            EXPECT_EQ(result.status, 1) << c.name;
+            EXPECT_NE(result.err.find(source + ": " + c.message), std::string::npos)
+                << c.name << ": " << result.err;
+            EXPECT_EQ(folder.entries(), std::vector<std::string>{c.name}) << c.name;
+            EXPECT_EQ(readFile(source), c.bytes) << c.name;
+        }
+    }
 }
 
 } // namespace

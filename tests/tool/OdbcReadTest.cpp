@@ -143,6 +143,34 @@ TEST(ToolFilesThroughOdbc, ImportedAccessDatesKeepTheirValue) {
               (std::vector<Row>{{"0632-01-01 00:00:00", "9999-01-01 00:00:00"}}));
 }
 
+// An .accdb brought in as StockTable, on a file and on a server: the
+// program's connection finds the table, and the Currency column sums
+// exactly through the driver, as in Access.
+TEST(ToolFilesThroughOdbc, AnAccdbBroughtInAsStockTableSumsItsCurrencyExactly) {
+    const std::string source = RACKBOOK_TESTDATA "/ASampleDatabase.accdb";
+    struct stat info {};
+    if (stat(source.c_str(), &info) != 0)
+        GTEST_SKIP() << source << " is not there";
+    TempFolder folder;
+    pgtest::TestDatabase server;
+    for (const std::string& target : {folder.file("assets.mdb"), server.uri()}) {
+        RunResult result =
+            runInProcess({"import-mdb", source, target, "--as-stock", "Asset Items", "--places",
+                          "Asset No,Owner,Serial No", "--date", "Acquired"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        OdbcFile odbc(target);
+        ASSERT_TRUE(odbc.connected()) << odbc.error();
+        // The driver writes a sum as the shortest decimal that is exactly it.
+        EXPECT_EQ(odbc.rows("SELECT Count(*), Sum(Cost) FROM StockTable"),
+                  (std::vector<Row>{{"65", "98164.5"}}))
+            << target;
+        EXPECT_EQ(odbc.rows("SELECT Index_ID, Cost FROM StockTable WHERE Index_ID = "
+                            "'30050_Sales_344-667'"),
+                  (std::vector<Row>{{"30050_Sales_344-667", "1995.5000"}}))
+            << target;
+    }
+}
+
 // The program's statements on the same demo in a file and on a server: the
 // same answers (in the same order where the statement orders them).
 TEST(ToolFilesThroughOdbc, TheProgramsStatementsAnswerAlikeOnAFileAndOnAServer) {

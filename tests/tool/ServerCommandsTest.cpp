@@ -260,6 +260,54 @@ TEST(ServerCommands, ImportMdbMakesTheSameTableOnAServer) {
     EXPECT_EQ(db.query(everything), onFile);
 }
 
+// An Access file from Access 2007 on, brought onto a server as the window
+// brings it: its table as StockTable, Currency exact in numeric(19,4), one
+// transaction (a second run finds StockTable there and changes nothing).
+TEST(ServerCommands, ImportMdbBringsAnAccdbInAsStockTable) {
+    const std::string source = RACKBOOK_TESTDATA "/ASampleDatabase.accdb";
+    if (!std::ifstream(source))
+        GTEST_SKIP() << source << " is not there";
+    pgtest::TestDatabase db;
+    const std::vector<std::string> args = {"import-mdb",
+                                           source,
+                                           db.uri(),
+                                           "--as-stock",
+                                           "Asset Items",
+                                           "--places",
+                                           "Asset Category,Make,Model",
+                                           "--date",
+                                           "Acquired",
+                                           "--progress"};
+    RunResult result = runInProcess(args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("Brought 1 table with 65 records from " + source + " into " +
+                              db.uri() + "\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(count(db), "65");
+    const std::vector<std::string> layout = serverLayout(db);
+    ASSERT_EQ(layout.size(), 14u);
+    EXPECT_EQ(layout[0], "Index_ID character varying(255) nocase t");
+    EXPECT_EQ(layout[8], "Dates_ID timestamp(0) without time zone - f");
+    EXPECT_EQ(layout[9], "Cost numeric(19,4) - f");
+    EXPECT_EQ(db.query("SELECT sum(\"Cost\")::text, min(\"Cost\")::text FROM \"StockTable\""),
+              (pgtest::Rows{{"98164.5000", "244.0000"}}));
+    // The server compares the model without regard to case, as the key does.
+    EXPECT_EQ(db.query("SELECT \"Index_ID\" FROM \"StockTable\" WHERE \"Model\" = '220zx' "
+                       "ORDER BY \"Index_ID\" COLLATE \"C\""),
+              (pgtest::Rows{{"Computer Hardware_GEO Rocket_220ZX"},
+                            {"Computer Hardware_GEO Rocket_220zx (2)"},
+                            {"Computer Hardware_GEO Rocket_220zx (3)"},
+                            {"Computer Hardware_GEO Rocket_220zx (4)"},
+                            {"Computer Hardware_GEO Rocket_220zx (5)"},
+                            {"Computer Hardware_GEO Rocket_220zx (6)"}}));
+
+    RunResult again = runInProcess(args);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("already has a table StockTable"), std::string::npos) << again.err;
+    EXPECT_EQ(count(db), "65");
+}
+
 // "name collation [unique]" of the tool's indexes on StockTable, read from
 // the catalog ("-" where the column holds no text).
 std::vector<std::string> serverToolIndexes(const pgtest::TestDatabase& db) {

@@ -36,9 +36,20 @@ const std::vector<Command>& commandTable() {
            "left out or is -)."}},
          exportCsvCommand},
         {"import-mdb",
-         {{"import-mdb SOURCE.mdb TARGET [--table NAME] [--skip-unsupported]",
-           "Make the table NAME (default StockTable) of a Microsoft Access file, which\n"
-           "is only read, in TARGET: a new file or a server database without it."}},
+         {{"import-mdb SOURCE TARGET [--table NAME] [--skip-unsupported] [--progress]",
+           "Make the table NAME (default StockTable) of a Microsoft Access file (.mdb\n"
+           "or .accdb), which is only read, in TARGET: a new file or a server\n"
+           "database without it.  Currency and Decimal stay exact."},
+          {"import-mdb SOURCE TARGET --all [--skip-unsupported] [--progress]",
+           "Bring every user table of SOURCE over under its own name, all or\n"
+           "nothing, and end with a summary: tables, records, what was left out."},
+          {"import-mdb SOURCE TARGET --as-stock NAME [--places A,B,C [--date D]] [--all] "
+           "[--skip-unsupported] [--progress]",
+           "Bring the table NAME in as StockTable: the key Index_ID made from the\n"
+           "place columns A, B, C, then the places, the other columns, Dates_ID (the\n"
+           "column D, or an empty one), the rest.  Records that share a place all\n"
+           "come over, the later ones with a suffix on the key, and are listed.\n"
+           "--progress writes lines \"progress DONE TOTAL [TABLE]\" (records)."}},
          importMdbCommand},
         {"copy",
          {{"copy SOURCE TARGET",

@@ -82,11 +82,15 @@ bool moveWithoutReplacing(const std::string& from, const std::string& to) {
 
 } // namespace
 
-PendingFile::PendingFile(std::string target) : target_(std::move(target)) {
-    if (target_.empty())
+void PendingFile::refuseExisting(const std::string& target) {
+    if (target.empty())
         throw ToolError("no file named");
-    if (exists(target_))
-        throw ToolError(target_ + ": already exists; it is left as it is (choose a new name)");
+    if (exists(target))
+        throw ToolError(target + ": already exists; it is left as it is (choose a new name)");
+}
+
+PendingFile::PendingFile(std::string target) : target_(std::move(target)) {
+    refuseExisting(target_);
     std::string prefix =
         folderOf(target_) + "/." + baseOf(target_) + ".part-" + std::to_string(getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {

@@ -17,6 +17,10 @@ public:
     PendingFile& operator=(const PendingFile&) = delete;
     ~PendingFile(); // removes the temporary file unless committed
 
+    // Throws the refusal the constructor gives when `target` exists, so that
+    // a command can refuse before it reads anything.
+    static void refuseExisting(const std::string& target);
+
     const std::string& tempPath() const { return temp_; }
     const std::string& target() const { return target_; }
 

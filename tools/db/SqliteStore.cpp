@@ -46,6 +46,14 @@ private:
     std::uint64_t rows_ = 0;
 };
 
+// Whether the column `key` of `columns` is declared COUNTER.
+bool isCounterKey(const std::vector<Column>& columns, const std::string& key) {
+    for (const Column& column : columns)
+        if (column.name == key)
+            return sameName(column.declaredType, "COUNTER");
+    return false;
+}
+
 class SqliteStore : public Store {
 public:
     SqliteStore(Database db, std::string name) : db_(std::move(db)), name_(std::move(name)) {}
@@ -87,9 +95,16 @@ public:
             return;
         }
         std::string sql = "CREATE TABLE " + quoteName(table) + " (";
+        // An AutoNumber key numbers new rows after the largest stored, as
+        // the driver's COUNTER does.
+        const bool counterKey = primaryKey.size() == 1 && isCounterKey(columns, primaryKey[0]);
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            sql += (i ? ", " : "") + quoteName(columns[i].name) + " " + columns[i].declaredType +
-                   columnClauses(columns[i].kind);
+            sql += (i ? ", " : "") + quoteName(columns[i].name) + " ";
+            if (counterKey && columns[i].name == primaryKey[0]) {
+                sql += "INTEGER PRIMARY KEY AUTOINCREMENT";
+                continue;
+            }
+            sql += columns[i].declaredType + columnClauses(columns[i].kind);
             // SQLite lets a NULL into a key column unless told otherwise; Access does
             // not. (A Yes/No column is NOT NULL already.)
             if (columns[i].kind != ColumnKind::YesNo &&
@@ -97,7 +112,7 @@ public:
                     primaryKey.end())
                 sql += " NOT NULL";
         }
-        if (!primaryKey.empty()) {
+        if (!primaryKey.empty() && !counterKey) {
             sql += ", PRIMARY KEY (";
             for (std::size_t i = 0; i < primaryKey.size(); ++i)
                 sql += (i ? ", " : "") + quoteName(primaryKey[i]);
@@ -336,14 +351,19 @@ struct NewTable::PendingFileHolder {
     PendingFile file;
 };
 
-NewTable::NewTable(const std::string& location, const std::string& table) : table_(table) {
+NewTable::NewTable(const std::string& location, const std::string& table)
+    : NewTable(location, std::vector<std::string>{table}) {}
+
+NewTable::NewTable(const std::string& location, const std::vector<std::string>& tables)
+    : tables_(tables) {
     if (isServerLocation(location)) {
         store_ = openServerStore(location);
         name_ = store_->name();
         store_->begin();
-        if (store_->hasTable(table))
-            throw ToolError(name_ + ": already has a table " + table +
-                            "; it is left as it is (choose another database)");
+        for (const std::string& table : tables)
+            if (store_->hasTable(table))
+                throw ToolError(name_ + ": already has a table " + table +
+                                "; it is left as it is (choose another database)");
         return;
     }
     file_ = std::make_unique<PendingFileHolder>(location);
@@ -357,8 +377,9 @@ NewTable::~NewTable() = default;
 void NewTable::commit() {
     // A new StockTable keeps its history from the start: its first records
     // are where it begins, not changes.
-    if (sameName(table_, kStockTable))
-        store_->enableHistory(table_);
+    for (const std::string& table : tables_)
+        if (sameName(table, kStockTable))
+            store_->enableHistory(table);
     store_->commit();
     store_->close();
     if (file_)

@@ -167,6 +167,9 @@ std::unique_ptr<Store> openStore(const std::string& location, bool writable);
 class NewTable {
 public:
     NewTable(const std::string& location, const std::string& table);
+    // New tables, all in one transaction (or one new file): a server
+    // database must hold none of them.
+    NewTable(const std::string& location, const std::vector<std::string>& tables);
     ~NewTable();
     NewTable(const NewTable&) = delete;
     NewTable& operator=(const NewTable&) = delete;
@@ -183,7 +186,7 @@ private:
     std::unique_ptr<PendingFileHolder> file_;
     std::unique_ptr<Store> store_;
     std::string name_;
-    std::string table_;
+    std::vector<std::string> tables_;
 };
 
 } // namespace rackbook

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 namespace rackbook {
 
@@ -38,23 +39,132 @@ MdbColumn* columnAt(MdbTableDef* table, unsigned index) {
     return static_cast<MdbColumn*>(g_ptr_array_index(table->columns, index));
 }
 
+// The header bytes read for the checks: the engine's name, and the Jet
+// version byte (0 for Jet 3) at 0x14.
+const std::size_t kHeaderRead = 0x15;
+const std::size_t kJetVersionAt = 0x14;
+
+// Why a file that is no plain Access file cannot be read, or nothing when
+// its first bytes are an Access header.  An Access file with a password
+// (from Access 2007 on) is an encrypted container in the compound-file
+// format of Office; a Rackbook database is an SQLite file.
+std::string whyNotAccess(const std::string& header) {
+    static const std::string kCompoundFile("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    static const std::string kSqlite("SQLite format 3", 15);
+    if (storage::isAccessHeader(header))
+        return "";
+    if (header.compare(0, kCompoundFile.size(), kCompoundFile) == 0)
+        return "is encrypted (an Access file protected by a password); remove the password in "
+               "Access (File, Info, Decrypt Database) and try again";
+    if (header.compare(0, kSqlite.size(), kSqlite) == 0)
+        return "is not a Microsoft Access file but an SQLite database (a Rackbook database "
+               "already?)";
+    return "is not a Microsoft Access file (.mdb or .accdb)";
+}
+
+// Refuses a file that is missing, not Access, encrypted, or cut short: an
+// Access file is a whole number of pages (2048 bytes for Jet 3, 4096 from
+// Jet 4 on), at least the header page and the catalog's.
+void checkAccessSource(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        throw ToolError(path + ": " + std::strerror(errno));
+    if (!S_ISREG(info.st_mode))
+        throw ToolError(path + ": is not a file");
+    std::ifstream in(path, std::ios::binary);
+    std::string header(kHeaderRead, '\0');
+    in.read(header.data(), static_cast<std::streamsize>(header.size()));
+    if (!in && in.gcount() == 0 && info.st_size > 0)
+        throw ToolError(path + ": cannot be read");
+    header.resize(static_cast<std::size_t>(in.gcount()));
+    std::string why = whyNotAccess(header);
+    if (!why.empty())
+        throw ToolError(path + ": " + why);
+    const auto pageSize = static_cast<std::uint64_t>(header[kJetVersionAt] == 0 ? 2048 : 4096);
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size < 2 * pageSize || size % pageSize != 0)
+        throw ToolError(path + ": is damaged or cut short (" + std::to_string(size) +
+                        " bytes, not a whole number of " + std::to_string(pageSize) +
+                        "-byte pages)");
+}
+
+struct MdbCloser {
+    void operator()(MdbHandle* mdb) const { mdb_close(mdb); }
+};
+using MdbFile = std::unique_ptr<MdbHandle, MdbCloser>;
+
+struct TableDefFree {
+    void operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
+};
+using TableDef = std::unique_ptr<MdbTableDef, TableDefFree>;
+
+// Refuses a file whose list of tables names a table (a system table too)
+// on a page past its end: a file cut short at a page's edge.
+void checkTablePages(MdbHandle* mdb, const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        throw ToolError(path + ": " + std::strerror(errno));
+    const auto pages = static_cast<unsigned long>(info.st_size) / mdb->fmt->pg_size;
+    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        if (entry->object_type == MDB_TABLE && entry->table_pg >= pages)
+            throw ToolError(path + ": is damaged or cut short (table " +
+                            std::string(entry->object_name) + " lies on page " +
+                            std::to_string(entry->table_pg) + ", but the file ends after " +
+                            std::to_string(pages) + " pages)");
+    }
+}
+
+// Opens the checked Access file read-only with its list of objects read.
+MdbFile openAccessFile(const std::string& path) {
+    checkAccessSource(path);
+    MdbFile mdb(mdb_open(path.c_str(), MDB_NOFLAGS)); // read-only
+    if (!mdb)
+        throw ToolError(path + ": is damaged: mdbtools cannot open it");
+    if (!mdb_read_catalog(mdb.get(), MDB_TABLE))
+        throw ToolError(path + ": is damaged: its list of tables cannot be read");
+    checkTablePages(mdb.get(), path);
+    return mdb;
+}
+
+// The names of the user tables, in the order of the catalog.
+std::vector<std::string> userTableNames(MdbHandle* mdb) {
+    std::vector<std::string> names;
+    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry))
+            names.emplace_back(entry->object_name);
+    }
+    return names;
+}
+
+TableDef readTableDef(MdbHandle* mdb, const std::string& path, const std::string& name) {
+    TableDef table(mdb_read_table_by_name(mdb, const_cast<gchar*>(name.c_str()), MDB_TABLE));
+    if (!table || !mdb_read_columns(table.get()))
+        throw ToolError(path + ": is damaged: the columns of table " + name + " cannot be read");
+    return table;
+}
+
 } // namespace
+
+std::vector<AccessTableEntry> listAccessTables(const std::string& path) {
+    MdbFile mdb = openAccessFile(path);
+    std::vector<AccessTableEntry> tables;
+    for (const std::string& name : userTableNames(mdb.get())) {
+        TableDef table = readTableDef(mdb.get(), path, name);
+        tables.push_back({name, table->num_rows});
+    }
+    return tables;
+}
 
 struct AccessTable::Impl {
     std::string path;
-    MdbHandle* mdb = nullptr;
-    MdbTableDef* table = nullptr;
+    MdbFile mdb;
+    TableDef table;
     std::vector<AccessColumn> columns;
     std::vector<std::string> primaryKey;
     std::vector<MdbField> fields;
     std::string name;
-
-    ~Impl() {
-        if (table)
-            mdb_free_tabledef(table);
-        if (mdb)
-            mdb_close(mdb);
-    }
 
     void open(const std::string& wanted);
     void readColumns();
@@ -64,57 +174,43 @@ struct AccessTable::Impl {
 };
 
 void AccessTable::Impl::open(const std::string& wanted) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0)
-        throw ToolError(path + ": " + std::strerror(errno));
-    if (!S_ISREG(info.st_mode))
-        throw ToolError(path + ": is not a file");
-    if (!storage::isAccessFile(path))
-        throw ToolError(path + ": is not a Microsoft Access (Jet) file");
-    mdb = mdb_open(path.c_str(), MDB_NOFLAGS); // read-only
-    if (!mdb)
-        throw ToolError(path + ": mdbtools cannot open this Access file");
-    if (!mdb_read_catalog(mdb, MDB_TABLE))
-        throw ToolError(path + ": cannot read the list of tables");
-
+    mdb = openAccessFile(path);
     std::string found;
     std::string userTables;
-    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
-        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-        if (entry->object_type != MDB_TABLE || !mdb_is_user_table(entry))
-            continue;
-        userTables += (userTables.empty() ? "" : ", ") + std::string(entry->object_name);
-        if (g_ascii_strcasecmp(entry->object_name, wanted.c_str()) == 0)
-            found = entry->object_name;
+    for (const std::string& candidate : userTableNames(mdb.get())) {
+        userTables += (userTables.empty() ? "" : ", ") + candidate;
+        if (g_ascii_strcasecmp(candidate.c_str(), wanted.c_str()) == 0)
+            found = candidate;
     }
     if (found.empty())
         throw ToolError(path + ": has no table " + wanted + " (its tables: " +
                         (userTables.empty() ? "none" : userTables) + "); choose one with --table");
-    table = mdb_read_table_by_name(mdb, const_cast<gchar*>(found.c_str()), MDB_TABLE);
-    if (!table || !mdb_read_columns(table))
-        throw ToolError(path + ": cannot read the columns of " + found);
+    table = readTableDef(mdb.get(), path, found);
     name = found;
     readColumns();
     readPrimaryKey();
     fields.resize(table->num_cols);
-    mdb_rewind_table(table);
+    mdb_rewind_table(table.get());
 }
 
 void AccessTable::Impl::readColumns() {
     bool jet3 = mdb->f->jet_version == MDB_VER_JET3;
     for (unsigned i = 0; i < table->num_cols; ++i) {
-        MdbColumn* column = columnAt(table, i);
+        MdbColumn* column = columnAt(table.get(), i);
         AccessColumn out;
         out.name = column->name;
         out.type = column->col_type;
         // Jet 4 keeps text sizes in bytes of UTF-16.
         out.textChars = jet3 ? column->col_size : column->col_size / 2;
+        out.precision = column->col_prec;
+        out.scale = column->col_scale;
+        out.autoNumber = column->is_long_auto != 0;
         columns.push_back(out);
     }
 }
 
 void AccessTable::Impl::readPrimaryKey() {
-    if (!mdb_read_indices(table))
+    if (!mdb_read_indices(table.get()))
         return;
     for (unsigned i = 0; i < table->num_idxs; ++i) {
         auto* index = static_cast<MdbIndex*>(g_ptr_array_index(table->indices, i));
@@ -134,9 +230,9 @@ void AccessTable::Impl::readPrimaryKey() {
 // (three bytes of UTF-8 per stored byte) and a full buffer is refused.
 std::string AccessTable::Impl::textOf(const MdbField& field, int type, std::size_t rawLength) {
     std::size_t size = std::max<std::size_t>(16384, rawLength * 3 + 16);
-    mdb_set_bind_size(mdb, size);
+    mdb_set_bind_size(mdb.get(), size);
     std::string text =
-        takeGString(mdb_col_to_string(mdb, mdb->pg_buf, field.start, type, field.siz));
+        takeGString(mdb_col_to_string(mdb.get(), mdb->pg_buf, field.start, type, field.siz));
     if (text.size() + 1 >= size)
         throw ToolError("a text is too long to be read whole");
     return text;
@@ -170,8 +266,8 @@ AccessValue AccessTable::Impl::valueOf(const MdbField& field, const MdbColumn& c
         auto low = static_cast<std::uint32_t>(mdb_get_int32(buf, start));
         auto high = static_cast<std::int32_t>(mdb_get_int32(buf, start + 4));
         std::int64_t units = static_cast<std::int64_t>(high) * 4294967296LL + low;
-        value.kind = AccessValue::Kind::Real;
-        value.real = static_cast<double>(units) / 10000.0;
+        value.kind = AccessValue::Kind::Exact;
+        value.text = currencyText(units);
         break;
     }
     case MDB_FLOAT:
@@ -182,13 +278,11 @@ AccessValue AccessTable::Impl::valueOf(const MdbField& field, const MdbColumn& c
         value.kind = AccessValue::Kind::Real;
         value.real = mdb_get_double(buf, start);
         break;
-    case MDB_NUMERIC: {
-        std::string text =
-            takeGString(mdb_numeric_to_string(mdb, start, column.col_scale, column.col_prec));
-        value.kind = AccessValue::Kind::Real;
-        value.real = std::strtod(text.c_str(), nullptr);
+    case MDB_NUMERIC:
+        value.kind = AccessValue::Kind::Exact;
+        value.text =
+            takeGString(mdb_numeric_to_string(mdb.get(), start, column.col_scale, column.col_prec));
         break;
-    }
     case MDB_DATETIME:
         value.kind = AccessValue::Kind::Days;
         value.real = mdb_get_double(buf, start);
@@ -244,22 +338,22 @@ std::uint64_t AccessTable::storedRowCount() const {
 
 bool AccessTable::nextRow(std::vector<AccessValue>& values) {
     Impl& d = *impl_;
-    if (!mdb_fetch_row(d.table))
+    if (!mdb_fetch_row(d.table.get()))
         return false;
     // mdb_fetch_row has read row cur_row - 1 of the page now in pg_buf.
     int start = 0;
     std::size_t length = 0;
-    if (mdb_find_row(d.mdb, static_cast<int>(d.table->cur_row) - 1, &start, &length) != 0)
+    if (mdb_find_row(d.mdb.get(), static_cast<int>(d.table->cur_row) - 1, &start, &length) != 0)
         throw ToolError(d.path + ": cannot find a row again after reading it");
     start &= kRowOffsetMask;
-    int count = mdb_crack_row(d.table, start, length, d.fields.data());
+    int count = mdb_crack_row(d.table.get(), start, length, d.fields.data());
     if (count < 0 || static_cast<unsigned>(count) != d.table->num_cols)
         throw ToolError(d.path + ": cannot take a row apart");
     values.assign(d.columns.size(), AccessValue{});
     for (int i = 0; i < count; ++i) {
         const MdbField& field = d.fields[static_cast<std::size_t>(i)];
         auto index = static_cast<unsigned>(field.colnum);
-        values.at(index) = d.valueOf(field, *columnAt(d.table, index));
+        values.at(index) = d.valueOf(field, *columnAt(d.table.get(), index));
     }
     return true;
 }

@@ -1,8 +1,11 @@
-// Reading one table of a Microsoft Access (Jet 3 / Jet 4) file through the
-// mdbtools library, strictly read-only.  Values come out raw enough to be
-// carried exactly: Date/Time as the stored day number, texts whole, NULL
-// told apart from an empty text.
+// Reading the tables of a Microsoft Access file (Jet 3, Jet 4 or ACE: .mdb
+// and .accdb) through the mdbtools library, strictly read-only.  Values come
+// out raw enough to be carried exactly: Date/Time as the stored day number,
+// Currency and Decimal as their exact decimal texts, texts whole, NULL told
+// apart from an empty text.
 #pragma once
+
+#include "mdb/AccessTypes.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,19 +14,27 @@
 
 namespace rackbook {
 
-struct AccessColumn {
-    std::string name;
-    int type = 0;      // an AccessType code
-    int textChars = 0; // Text columns: the size in characters
-};
-
 struct AccessValue {
-    enum class Kind { Null, Text, Integer, Real, Days, Unsupported };
+    // Exact: a Currency or Decimal value as its decimal text.
+    enum class Kind { Null, Text, Integer, Real, Exact, Days, Unsupported };
     Kind kind = Kind::Null;
     std::string text;
     std::int64_t integer = 0;
     double real = 0; // Real: the number; Days: days since 1899-12-30
 };
+
+// A user table of an Access file (system tables aside) and the count of
+// records it keeps.
+struct AccessTableEntry {
+    std::string name;
+    std::uint64_t records = 0;
+};
+
+// Checks that `path` is a whole Access file that can be read, then lists its
+// user tables in the order the file keeps them.  Throws ToolError naming the
+// file and what is wrong with it: missing, not Access at all, encrypted,
+// damaged or cut short.
+std::vector<AccessTableEntry> listAccessTables(const std::string& path);
 
 class AccessTable {
 public:

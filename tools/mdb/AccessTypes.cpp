@@ -6,8 +6,27 @@
 
 namespace rackbook {
 
-CarriedType carriedTypeOf(int code, int textChars) {
-    switch (static_cast<AccessType>(code)) {
+namespace {
+
+std::string textType(int textChars) {
+    int size = textChars < 1 || textChars > 255 ? 255 : textChars;
+    return "TEXT(" + std::to_string(size) + ")";
+}
+
+// Jet 4 and ACE keep up to 28 digits; a column that says nothing gets
+// Access's own default, 18 digits and none after the point.
+std::string decimalType(int precision, int scale) {
+    if (precision < 1 || precision > 28)
+        return "DECIMAL(18,0)";
+    if (scale < 0 || scale > precision)
+        scale = 0;
+    return "DECIMAL(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
+}
+
+} // namespace
+
+CarriedType carriedTypeOf(const AccessColumn& column) {
+    switch (static_cast<AccessType>(column.type)) {
     case AccessType::YesNo:
         return {true, "YESNO", "Yes/No"};
     case AccessType::Byte:
@@ -15,21 +34,21 @@ CarriedType carriedTypeOf(int code, int textChars) {
     case AccessType::Integer:
         return {true, "INTEGER", "Integer"};
     case AccessType::LongInteger:
+        if (column.autoNumber)
+            return {true, "COUNTER", "AutoNumber"};
         return {true, "LONG", "Long Integer"};
     case AccessType::Currency:
-        return {true, "DOUBLE", "Currency"};
+        return {true, "CURRENCY", "Currency"};
     case AccessType::Single:
         return {true, "REAL", "Single"};
     case AccessType::Double:
         return {true, "DOUBLE", "Double"};
     case AccessType::Decimal:
-        return {true, "DOUBLE", "Decimal"};
+        return {true, decimalType(column.precision, column.scale), "Decimal"};
     case AccessType::DateTime:
         return {true, "DATETIME", "Date/Time"};
-    case AccessType::Text: {
-        int size = textChars < 1 || textChars > 255 ? 255 : textChars;
-        return {true, "TEXT(" + std::to_string(size) + ")", "Text"};
-    }
+    case AccessType::Text:
+        return {true, textType(column.textChars), "Text"};
     case AccessType::Memo:
         // LONGTEXT, not MEMO: SQLite would give a MEMO column numeric affinity
         // and store a memo such as "007" as the number 7.
@@ -43,7 +62,7 @@ CarriedType carriedTypeOf(int code, int textChars) {
     case AccessType::Attachment:
         return {false, "", "Attachment or multi-valued field"};
     }
-    return {false, "", "unknown type " + std::to_string(code)};
+    return {false, "", "unknown type " + std::to_string(column.type)};
 }
 
 double widenSingle(float value) {
@@ -54,6 +73,16 @@ double widenSingle(float value) {
             break;
     }
     return std::strtod(text, nullptr);
+}
+
+std::string currencyText(std::int64_t units) {
+    // Unsigned arithmetic, so that the smallest value has a magnitude too.
+    const bool negative = units < 0;
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, "%04u", static_cast<unsigned>(magnitude % 10000));
+    return (negative ? "-" : "") + std::to_string(magnitude / 10000) + "." + fraction;
 }
 
 } // namespace rackbook

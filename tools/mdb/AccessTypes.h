@@ -1,13 +1,15 @@
 // How the column types of a Microsoft Access (Jet) table are carried into a
-// database of ours.  Pure: the Jet type codes are the file format's own
-// numbers, so nothing here needs the mdbtools library.
+// database of ours, and the exact texts of its decimal values.  Pure: the Jet
+// type codes are the file format's own numbers, so nothing here needs the
+// mdbtools library.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace rackbook {
 
-// Column type codes as a Jet file stores them.
+// Column type codes as a Jet file stores them (mdbtools' MDB_BOOL ...).
 enum class AccessType {
     YesNo = 1,
     Byte = 2,
@@ -26,18 +28,33 @@ enum class AccessType {
     Attachment = 18, // also multi-valued fields
 };
 
+// A column of an Access table as the file describes it.
+struct AccessColumn {
+    std::string name;
+    int type = 0;            // an AccessType code
+    int textChars = 0;       // Text columns: the size in characters
+    int precision = 0;       // Decimal columns: digits in all
+    int scale = 0;           // Decimal columns: digits after the point
+    bool autoNumber = false; // a Long Integer that Access numbers itself
+};
+
 struct CarriedType {
     bool supported = false;
     std::string declaredType; // for CREATE TABLE; empty when not supported
     std::string accessName;   // "Long Integer", "OLE object", ... for messages
 };
 
-// The declared type a column of Jet type `code` gets; `textChars` is the
-// size of a Text column in characters (1 to 255).
-CarriedType carriedTypeOf(int code, int textChars);
+// The declared type that `column` gets: Text as TEXT(n) (n from 1 to 255),
+// Currency as CURRENCY, Decimal as DECIMAL(p,s), an AutoNumber as COUNTER,
+// and so on; tests/tool/AccessTypesTest.cpp holds the whole table.
+CarriedType carriedTypeOf(const AccessColumn& column);
 
 // The double that reads as the same decimal as the single-precision
 // `value` (0.1f becomes 0.1, not 0.100000001490116).
 double widenSingle(float value);
+
+// The exact text of a Currency value stored as `units` ten-thousandths:
+// always four digits after the point (19955000 -> "1995.5000").
+std::string currencyText(std::int64_t units);
 
 } // namespace rackbook
