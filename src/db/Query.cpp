@@ -57,3 +57,8 @@ QueryEnd runQuery(const DbConnection& connection, const std::string& text, const
 std::string Query::reason() const {
     return fetchReason_.empty() ? driverReason(SQL_HANDLE_STMT, statement()) : fetchReason_;
 }
+
+QueryEnd runQuery(const DbConnection& connection, const std::string& text, const RowReader& onRow) {
+    std::string reason;
+    return runQuery(connection, text, onRow, reason);
+}

@@ -63,3 +63,5 @@ private:
 // ExecuteFailed or FetchFailed, `reason` holds the driver's reason.
 QueryEnd runQuery(const DbConnection& connection, const std::string& text, const RowReader& onRow,
                   std::string& reason);
+// The same, for a caller that needs only how the query ended.
+QueryEnd runQuery(const DbConnection& connection, const std::string& text, const RowReader& onRow);
