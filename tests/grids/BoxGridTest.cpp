@@ -1,6 +1,8 @@
 // Positions read as places, grids inferred from the positions in use, grid
-// sizes as typed, and the natural order of racks and boxes.
+// sizes as typed, the natural order of racks and boxes, and the kept grids
+// read back.
 #include "BoxGrid.h"
+#include "GridTable.h"
 #include "NaturalOrder.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +199,41 @@ TEST(NaturalOrder, NumbersByValueTextWithoutRegardToCase) {
     EXPECT_EQ(names, (std::vector<std::string>{"1", "2", "10", "a", "B"}));
     EXPECT_TRUE(sameName("Rack A", "rack a"));
     EXPECT_FALSE(sameName("01", "1"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(GridTable, StoredRowsReadBackAsSettingsOrNotAtAll) {
+    const std::optional<std::string> none;
+    const struct {
+        const char* rows;
+        const char* columns;
+        std::optional<std::string> numbering;
+        std::optional<GridSetting> setting;
+    } cases[] = {
+        {"9", "9", none, GridSetting{9, 9, std::nullopt}},
+        {"10", "10", std::string("numbers"), GridSetting{10, 10, Numbering::Numbers}},
+        {"8.0", "12", std::string("Letters"), GridSetting{8, 12, Numbering::Letters}},
+        {"9", "9", std::string(""), GridSetting{9, 9, std::nullopt}},
+        {"30", "2", std::string("numbers"), GridSetting{30, 2, Numbering::Numbers}},
+        {"30", "2", none, std::nullopt},
+        {"27", "2", std::string("letters"), std::nullopt},
+        {"0", "9", none, std::nullopt},
+        {"9.5", "9", none, std::nullopt},
+        {"abc", "9", none, std::nullopt},
+        {"", "9", none, std::nullopt},
+        {"200", "200", std::string("numbers"), std::nullopt},
+        {"9", "9", std::string("roman"), std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(settingFromRow(c.rows, c.columns, c.numbering), c.setting)
+            << c.rows << " x " << c.columns;
+    EXPECT_EQ(createGridTableSql(),
+              "CREATE TABLE StockGrids (Rack TEXT(100) NOT NULL, Box TEXT(100) NOT NULL, "
+              "GridRows LONG NOT NULL, GridColumns LONG NOT NULL, Numbering TEXT(10), "
+              "CONSTRAINT StockGridsKey PRIMARY KEY (Rack, Box))");
 }
 
 } // namespace
