@@ -2,6 +2,8 @@
 // initial text, parent, order, looks, triggers, callbacks and handles.
 #include "GuiFixture.h"
 
+#include "app/ToolsButtons.h"
+
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Button.H>
@@ -97,6 +99,9 @@ const std::vector<Row>& expectedTree() {
         {"Custom search", kOutput, 1009, 17, 90, 19, "Search for", Style::FixedCaption, -1,
          nullptr},
         {"Custom search", kInput, 1009, 37, 105, 21, "", Style::Input, -1, search_cb_cb},
+        // The Tools table's buttons, after every other widget.
+        {"window", kButton, 164, 666, 68, 21, "Boxes", Style::Button, -1, openToolsWindow},
+        {"window", kButton, 252, 666, 68, 21, "History", Style::Button, -1, openToolsWindow},
     };
     return rows;
 }
