@@ -31,10 +31,14 @@ namespace grids = rackbook::grids;
 
 namespace {
 
+// At most 590 high: at the top of the main window it leaves the edit row and
+// Update Item in sight (topCentredOver).
 constexpr int kWidth = 1000;
-constexpr int kHeight = 640;
+constexpr int kHeight = 590;
 constexpr int kMainTop = 75;
-constexpr int kMainHeight = 480;
+constexpr int kMainHeight = 430;
+constexpr int kMoveTop = 515;
+constexpr int kStatusTop = 550;
 constexpr int kTileWidth = 196;
 constexpr int kTileHeight = 40;
 
@@ -67,6 +71,7 @@ std::string usedText(const RackBox& box) {
 // The names of a grid's rows: letters, or the first number of each row.
 std::vector<std::string> rowNames(const grids::Grid& grid) {
     std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(grid.rows));
     for (int r = 0; r < grid.rows; ++r)
         names.push_back(grid.numbering == grids::Numbering::Numbers
                             ? std::to_string(r * grid.columns + 1)
@@ -76,6 +81,7 @@ std::vector<std::string> rowNames(const grids::Grid& grid) {
 
 std::vector<std::string> columnNumbers(const grids::Grid& grid) {
     std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(grid.columns));
     for (int c = 0; c < grid.columns; ++c)
         names.push_back(std::to_string(c + 1));
     return names;
@@ -119,7 +125,7 @@ BoxMapWindow::BoxMapWindow()
     outsideList_->format_char(0); // a position or key is shown as it is stored
     outsideList_->callback(onOutsideLine, this);
     buildMove();
-    status_ = new Fl_Box(10, 600, kWidth - 20, 30);
+    status_ = new Fl_Box(10, kStatusTop, kWidth - 20, 30);
     status_->box(FL_FLAT_BOX); // clears the longer text a shorter one replaces
     status_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
     resizable(view_);
@@ -152,13 +158,17 @@ void BoxMapWindow::buildGridSetting() {
 }
 
 void BoxMapWindow::buildMove() {
-    auto* title = new Fl_Box(10, 565, 130, 25, "Move this box to");
+    auto* title = new Fl_Box(10, kMoveTop, 130, 25, "Move this box to");
     title->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    moveRackInput_ = new Fl_Input(185, 565, 100, 25, "rack");
-    moveBoxInput_ = new Fl_Input(325, 565, 100, 25, "box");
-    makeButton(435, 565, 90, 25, "Move...", onMove, this);
-    moveBackButton_ = makeButton(535, 565, 100, 25, "Move back", onMoveBack, this);
+    moveRackInput_ = new Fl_Input(185, kMoveTop, 100, 25, "rack");
+    moveBoxInput_ = new Fl_Input(325, kMoveTop, 100, 25, "box");
+    makeButton(435, kMoveTop, 90, 25, "Move...", onMove, this);
+    moveBackButton_ = makeButton(535, kMoveTop, 100, 25, "Move back", onMoveBack, this);
     moveBackButton_->deactivate();
+}
+
+WindowPosition BoxMapWindow::placeOver(const Fl_Window& owner) const {
+    return topCentredOver(owner.x(), owner.y(), owner.w(), w());
 }
 
 std::string BoxMapWindow::statusText() const {

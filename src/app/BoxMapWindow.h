@@ -7,8 +7,9 @@
 // row as New Item does and fills its three place columns, so that Update
 // Item stores a new record there.
 //
-// It is a floating secondary window opened on demand: the main window stays
-// usable beside it.  Its data steps are in boxes/ (BoxMapData, KeptGrids,
+// It is a floating secondary window opened on demand, at the top of the main
+// window: the main window's edit row and buttons stay in sight and usable
+// below it.  Its data steps are in boxes/ (BoxMapData, KeptGrids,
 // MoveBox); it reads the database named in the Path field and the column
 // names of the open database when it is shown and at each of its actions.
 #pragma once
@@ -71,6 +72,11 @@ public:
     std::string gridText() const;
     const std::string& shownRack() const { return rack_; }
     const std::string& shownBox() const { return data_.box; }
+
+protected:
+    // At the top of the main window: the edit row and Update Item stay in
+    // sight below it.
+    WindowPosition placeOver(const Fl_Window& owner) const override;
 
 private:
     void buildChoosers();

@@ -102,6 +102,10 @@ HistoryWindow::HistoryWindow()
     end();
 }
 
+WindowPosition HistoryWindow::placeOver(const Fl_Window& owner) const {
+    return topCentredOver(owner.x(), owner.y(), owner.w(), w());
+}
+
 std::string HistoryWindow::titleText() const {
     return title_->label() ? title_->label() : "";
 }

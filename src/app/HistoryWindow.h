@@ -5,8 +5,9 @@
 // back as the chosen change left it.  On a database that keeps no history
 // the window says so and how an administrator turns it on.
 //
-// A floating secondary window opened on demand; its data step is in
-// history/ (RecordHistory).
+// A floating secondary window opened on demand, at the top of the main window
+// (the edit row stays in sight); its data step is in history/
+// (RecordHistory).
 #pragma once
 
 #include "app/SecondaryWindow.h"
@@ -38,6 +39,11 @@ public:
     std::string titleText() const;
     std::string statusText() const;
     const RecordHistory& history() const { return history_; }
+
+protected:
+    // At the top of the main window, clear of the edit row, which shows a
+    // restored record.
+    WindowPosition placeOver(const Fl_Window& owner) const override;
 
 private:
     void fillChanges();

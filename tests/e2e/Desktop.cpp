@@ -156,6 +156,10 @@ void focus(const std::string& window) {
     run("xdotool windowfocus --sync " + window);
 }
 
+void raise(const std::string& window) {
+    run("xdotool windowraise " + window);
+}
+
 bool screenshot(const std::string& window, const std::string& path) {
     return std::system(
                ("import -window " + window + " " + quoted(path) + " 2>/dev/null").c_str()) == 0;

@@ -51,6 +51,10 @@ void type(const std::string& text);
 // has just opened.  The virtual display has no window manager.
 void focus(const std::string& window);
 
+// Raises `window` above the others, as a window manager keeps a window that
+// is transient for another above it when the other is clicked and raised.
+void raise(const std::string& window);
+
 // Saves a screenshot of `window` ("root" for the whole screen) as `path`.
 bool screenshot(const std::string& window, const std::string& path);
 
