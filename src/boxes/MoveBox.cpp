@@ -51,9 +51,9 @@ public:
 
     // Reads, checks and writes; the alert that stops the move, or nothing.
     Alert move(MoveOutcome& outcome) {
-        if (const Alert locked = takeWriteLock())
+        if (Alert locked = takeWriteLock())
             return locked;
-        if (const Alert read = readBoxes())
+        if (Alert read = readBoxes())
             return read;
         const KeptGrids fromGrids = readKeptGrids(connection_, request_.from.rack);
         const KeptGrids toGrids = grids::sameName(request_.from.rack, to_.rack)
@@ -66,10 +66,10 @@ public:
                                                      placed(target_), boxSetting, toGrids.rack);
         if (plan.refused())
             return plan.refusal;
-        if (const Alert taken = checkKeys(plan))
+        if (Alert taken = checkKeys(plan))
             return taken;
         for (std::size_t i = 0; i < plan.steps.size(); ++i)
-            if (const Alert written = writeStep(plan.steps[i], source_.record(i)))
+            if (Alert written = writeStep(plan.steps[i], source_.record(i)))
                 return written;
         if (const Alert failed = moveBoxSetting(connection_, fromGrids, request_.from.rack,
                                                 request_.from.box, toGrids, to_.rack, to_.box))

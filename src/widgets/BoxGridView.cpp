@@ -60,7 +60,7 @@ void BoxGridView::setGrid(int rows, int columns, std::vector<std::string> rowNam
     rowNames_ = std::move(rowNames);
     columnNames_ = std::move(columnNames);
     cells_ = std::move(cells);
-    cells_.resize(static_cast<std::size_t>(gridRows_ * gridColumns_));
+    cells_.resize(static_cast<std::size_t>(gridRows_) * static_cast<std::size_t>(gridColumns_));
     markedRow_ = -1;
     markedColumn_ = -1;
     Fl_Table::rows(gridRows_);
@@ -82,7 +82,8 @@ const BoxGridView::CellView& BoxGridView::cellAt(int row, int column) const {
     static const CellView outside;
     if (row < 0 || column < 0 || row >= gridRows_ || column >= gridColumns_)
         return outside;
-    return cells_[static_cast<std::size_t>(row * gridColumns_ + column)];
+    return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(gridColumns_) +
+                  static_cast<std::size_t>(column)];
 }
 
 void BoxGridView::mark(int row, int column) {

@@ -79,6 +79,7 @@ void boxmapCommand(const Words& args, std::ostream& out) {
     const grids::BoxName box{arguments.positional(1), arguments.positional(2)};
     const std::vector<grids::PlacedRecord> records = readBoxRecords(*store, names, box, false);
     std::vector<std::string> positions;
+    positions.reserve(records.size());
     for (const grids::PlacedRecord& record : records)
         positions.push_back(record.position);
     const KeptSettings settings(*store);
