@@ -213,8 +213,10 @@ void HistoryWindow::restoreChosen() {
         restoreVersion(path_, history_, static_cast<std::size_t>(entry), columnNames_);
     if (outcome.alert) {
         showError(*outcome.alert);
-        if (outcome.changedMeanwhile)
-            showRecord(history_.key);
+        if (outcome.changedMeanwhile) {
+            const std::string key = history_.key; // showRecord empties history_ first
+            showRecord(key);
+        }
         return;
     }
     if (!outcome.texts.empty())

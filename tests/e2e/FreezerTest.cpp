@@ -5,6 +5,8 @@
 // another rack and move it back.  What happened is read back from the
 // database (through the database tool), the program's standard output (the
 // edit row, through Set as Template and Use Template) and screenshots.
+// Two programs at once, two benches, meet at one record: a restore keeps
+// the edit another bench made after the history was read.
 #include "Session.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 namespace {
 
 using namespace session;
+namespace fs = std::filesystem;
 
 // The two buttons of the Tools table, in the main window.
 const Spot kBoxes{198, 676};
@@ -83,6 +87,21 @@ protected:
         shoot(question, name);
         desktop::keys("space");
         return desktop::waitUntilGone(question, 5);
+    }
+
+    // Types `text` into the Strain cell of the edit row of `main` and saves
+    // with Update Item.
+    void saveStrain(const std::string& main, int strain, const std::string& text) {
+        const Spot cell = editCell(strain);
+        desktop::raise(main);
+        desktop::focus(main);
+        desktop::doubleClick(main, cell.x, cell.y);
+        usleep(300 * 1000);
+        desktop::keys("ctrl+a");
+        desktop::type(text);
+        desktop::keys("Return");
+        usleep(200 * 1000);
+        clickAt(main, kUpdateItem);
     }
 };
 
@@ -217,6 +236,83 @@ TEST_F(Freezer, AFreePlaceATakenPlaceAHistoryAndABoxMovedAndBack) {
     usleep(300 * 1000);
     shoot(boxes, "moved-back");
     EXPECT_EQ(readTable(database).byKey, beforeMove.byKey);
+}
+
+// Two benches at one record: bench B reads the record's history while bench
+// A goes on editing it; B's restore of an older version then refuses and
+// keeps A's later edit, and only B's second try, on the history as it is
+// now, restores.
+TEST_F(Freezer, ARestoreKeepsTheEditAnotherBenchMadeAfterTheHistoryWasRead) {
+    const std::string database = makeDemo("stock.mdb", 60, 7);
+    const int strain = columnIndex(readTable(database), "Strain");
+    const std::string key = "1_1_A1"; // the first record listed
+    const auto strainIs = [&](const std::string& text) {
+        return desktop::waitFor([&] { return readTable(database).byKey.at(key)[strain] == text; },
+                                15);
+    };
+
+    ProgramRun benchA(RACKBOOK_BINARY, folder, {"-title", "Bench A", database});
+    const std::string mainA = desktop::waitForWindowTitled("^Bench A$", 20);
+    ASSERT_FALSE(mainA.empty());
+    ASSERT_TRUE(
+        desktop::waitFor([&] { return benchA.idle() && !benchA.statements().empty(); }, 15));
+    const std::string folderB = folder + "/bench-b";
+    fs::create_directories(folderB + "/images");
+    fs::copy_file(folder + "/images/rackbook.ico", folderB + "/images/rackbook.ico");
+    ProgramRun benchB(RACKBOOK_BINARY, folderB,
+                      {"-title", "Bench B", "-geometry", "1139x736+460+260", database});
+    const std::string mainB = desktop::waitForWindowTitled("^Bench B$", 20);
+    ASSERT_FALSE(mainB.empty());
+    ASSERT_TRUE(
+        desktop::waitFor([&] { return benchB.idle() && !benchB.statements().empty(); }, 15));
+
+    step("bench A changes the record twice");
+    clickOnTop(mainA, resultCell(0, 1));
+    saveStrain(mainA, strain, "E2E first");
+    ASSERT_TRUE(strainIs("E2E first"));
+    saveStrain(mainA, strain, "E2E second");
+    ASSERT_TRUE(strainIs("E2E second"));
+
+    step("bench B reads its history and chooses the first change");
+    clickOnTop(mainB, resultCell(0, 1));
+    clickOnTop(mainB, kHistory);
+    const std::string history = desktop::waitForWindowTitled("^History$", 10);
+    ASSERT_FALSE(history.empty()) << "the history window did not open";
+    desktop::focus(history);
+    usleep(300 * 1000);
+    clickAt(history, kFirstChange); // the newest change: to "E2E second"
+    desktop::keys("Down");          // the one before: to "E2E first"
+    usleep(200 * 1000);
+    shoot(history, "bench-b-history");
+
+    step("bench A changes it again");
+    saveStrain(mainA, strain, "E2E third");
+    ASSERT_TRUE(strainIs("E2E third"));
+
+    step("bench B's restore refuses");
+    std::set<std::string> windows = desktop::topLevelWindows();
+    clickOnTop(history, kRestore);
+    ASSERT_TRUE(answerQuestion(windows, "restore-question"));
+    const std::string alert = desktop::waitForNewWindow(windows, 10);
+    ASSERT_FALSE(alert.empty()) << "no alert said that the record changed meanwhile";
+    desktop::focus(alert);
+    shoot(alert, "changed-meanwhile");
+    desktop::keys("Return");
+    EXPECT_TRUE(desktop::waitUntilGone(alert, 5));
+    EXPECT_EQ(readTable(database).byKey.at(key)[strain], "E2E third")
+        << "bench A's later edit was overwritten";
+
+    step("bench B restores on the history as it is now");
+    usleep(300 * 1000);
+    clickOnTop(history, kFirstChange); // to "E2E third"
+    desktop::keys("Down");             // to "E2E second"
+    desktop::keys("Down");             // to "E2E first"
+    usleep(200 * 1000);
+    shoot(history, "bench-b-history-again");
+    windows = desktop::topLevelWindows();
+    clickAt(history, kRestore);
+    ASSERT_TRUE(answerQuestion(windows, "restore-question-again"));
+    EXPECT_TRUE(strainIs("E2E first")) << "the version was not restored";
 }
 
 } // namespace
