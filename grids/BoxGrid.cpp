@@ -187,7 +187,7 @@ std::string gridSizeText(int rows, int columns) {
 }
 
 std::string gridDescription(const Grid& grid) {
-    const std::string size = std::to_string(grid.rows) + " x " + std::to_string(grid.columns);
+    std::string size = std::to_string(grid.rows) + " x " + std::to_string(grid.columns);
     if (grid.places() < 1)
         return size;
     const Cell last{grid.rows - 1, grid.columns - 1};

@@ -34,17 +34,22 @@ BoxMap::BoxMap(const Grid& grid, const std::vector<std::string>& positions)
     for (std::size_t i = 0; i < positions.size(); ++i) {
         const std::optional<Cell> cell = cellOf(readPosition(positions[i]), grid_);
         if (cell)
-            cells_[static_cast<std::size_t>(cell->row * grid_.columns + cell->column)].push_back(i);
+            cells_[indexOf(*cell)].push_back(i);
         else
             outside_.push_back(i);
     }
+}
+
+std::size_t BoxMap::indexOf(const Cell& cell) const {
+    return static_cast<std::size_t>(cell.row) * static_cast<std::size_t>(grid_.columns) +
+           static_cast<std::size_t>(cell.column);
 }
 
 const std::vector<std::size_t>& BoxMap::at(const Cell& cell) const {
     static const std::vector<std::size_t> none;
     if (cell.row < 0 || cell.column < 0 || cell.row >= grid_.rows || cell.column >= grid_.columns)
         return none;
-    return cells_[static_cast<std::size_t>(cell.row * grid_.columns + cell.column)];
+    return cells_[indexOf(cell)];
 }
 
 int BoxMap::usedPlaces() const {

@@ -56,6 +56,9 @@ public:
     std::vector<Cell> freeCells(std::size_t count = static_cast<std::size_t>(-1)) const;
 
 private:
+    // The index in cells_ of a cell inside the grid.
+    std::size_t indexOf(const Cell& cell) const;
+
     Grid grid_;
     std::vector<std::vector<std::size_t>> cells_; // row by row
     std::vector<std::size_t> outside_;

@@ -93,7 +93,7 @@ Alert keepGrid(const std::string& path, const std::string& rack, const std::stri
     if (!opened.connection)
         return opened.alert;
     const DbConnection& connection = *opened.connection;
-    if (const Alert missing = ensureGridTable(connection))
+    if (Alert missing = ensureGridTable(connection))
         return missing;
     OdbcTransaction transaction(connection);
     if (!transaction.begun())

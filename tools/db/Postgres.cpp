@@ -627,6 +627,7 @@ private:
     // Runs a change with text parameters; how many rows it changed.
     std::uint64_t change(const std::string& sql, const std::vector<std::string>& parameters) {
         std::vector<const char*> values;
+        values.reserve(parameters.size());
         for (const std::string& parameter : parameters)
             values.push_back(parameter.c_str());
         Result result(PQexecParams(connection_, sql.c_str(), static_cast<int>(values.size()),
