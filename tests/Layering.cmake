@@ -1,19 +1,21 @@
 cmake_minimum_required(VERSION 3.16)
 # The program's folders and what each may include, checked on the sources:
 # cmake -DSOURCE_DIR=<src> -P Layering.cmake fails naming every include that
-# breaks a rule.  The data steps (db, browse, edit, file) include nothing of
-# the toolkit and nothing of the window; no folder reaches a folder above it,
-# so no two folders include each other.
-set(allowed_app browse db edit file widgets)
+# breaks a rule.  The data steps (db, browse, edit, boxes, history, file)
+# include nothing of the toolkit and nothing of the window; no folder reaches
+# a folder above it, so no two folders include each other.
+set(allowed_app boxes browse db edit file history widgets)
 set(allowed_widgets browse)
 set(allowed_browse db)
 set(allowed_edit db)
+set(allowed_boxes db)
+set(allowed_history db)
 set(allowed_db)
 set(allowed_file)
-set(without_toolkit browse db edit file)
+set(without_toolkit boxes browse db edit file history)
 
 set(faults "")
-foreach(folder app widgets browse edit db file)
+foreach(folder app widgets browse edit boxes history db file)
     file(GLOB sources ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
     if(NOT sources)
         list(APPEND faults "${folder}: no sources found under ${SOURCE_DIR}")

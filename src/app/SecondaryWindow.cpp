@@ -16,8 +16,16 @@ SecondaryWindow::SecondaryWindow(int w, int h, const char* title, Modality modal
     callback(onCloseRequest, this); // Escape and the close box both come here
 }
 
+WindowPosition topCentredOver(int ownerX, int ownerY, int ownerW, int w) {
+    return WindowPosition{ownerX + ownerW / 2 - w / 2, ownerY};
+}
+
+WindowPosition SecondaryWindow::placeOver(const Fl_Window& owner) const {
+    return centredOver(owner.x(), owner.y(), owner.w(), owner.h(), w(), h());
+}
+
 void SecondaryWindow::showOver(const Fl_Window& owner) {
-    const WindowPosition at = centredOver(owner.x(), owner.y(), owner.w(), owner.h(), w(), h());
+    const WindowPosition at = placeOver(owner);
     position(at.x, at.y);
     show();
 }

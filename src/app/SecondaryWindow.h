@@ -35,6 +35,12 @@ struct WindowPosition {
 // bar included) when it first maps it.
 WindowPosition centredOver(int ownerX, int ownerY, int ownerW, int ownerH, int w, int h);
 
+// The top-left corner that puts a window of width w at the top of the
+// rectangle (ownerX, ownerY, ownerW, ...), centred across it: for a window
+// used beside the owner's lower part (the edit row and the Tools frame of
+// the main window stay in sight below a window of at most 590 pixels).
+WindowPosition topCentredOver(int ownerX, int ownerY, int ownerW, int w);
+
 class SecondaryWindow : public Fl_Double_Window {
 public:
     // A hidden w x h window titled `title` (copied), begun: the widgets
@@ -43,8 +49,9 @@ public:
     SecondaryWindow(int w, int h, const char* title, Modality modality,
                     OnClose onClose = OnClose::Hide);
 
-    // Moves the window so that it is centred over `owner` as the owner
-    // stands now (centredOver), then shows it; a shown window is raised.
+    // Moves the window over `owner` as the owner stands now (placeOver:
+    // centred, unless the window says otherwise), then shows it; a shown
+    // window is raised.
     void showOver(const Fl_Window& owner);
 
     // Closes the window as OnClose says: hides it, or hides it and deletes it
@@ -53,6 +60,9 @@ public:
     void close();
 
 protected:
+    // Where showOver puts the window over `owner`: centredOver by default.
+    virtual WindowPosition placeOver(const Fl_Window& owner) const;
+
     // Escape and the window manager's close box ask the window to close;
     // this default closes it.  A window that must stay up for a while (work
     // that cannot stop halfway) overrides it.  It runs inside the toolkit's

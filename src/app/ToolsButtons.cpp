@@ -1,7 +1,9 @@
 // The table of the Tools buttons and the making of their buttons.
 #include "app/ToolsButtons.h"
 
+#include "app/BoxMapWindow.h"
 #include "app/ButtonStyle.h"
+#include "app/HistoryWindow.h"
 
 #include <FL/Fl_Button.H>
 
@@ -14,15 +16,16 @@ namespace {
 // (ends at x 143) and Update Item (starts at x 429), 68 wide as New Item,
 // with about 20 pixels on either side of each.
 const std::vector<ToolsButton> kToolsButtons = {
-    {"Boxes", 164, 666, 68, 21, nullptr},   // the box map, with the freezer work
-    {"History", 252, 666, 68, 21, nullptr}, // a record's history, with the freezer work
-    {"Labels", 340, 666, 68, 21, nullptr},  // label printing
+    {"Boxes", 164, 666, 68, 21, showBoxMap},    // the box map, with the freezer work
+    {"History", 252, 666, 68, 21, showHistory}, // a record's history, with the freezer work
+    {"Labels", 340, 666, 68, 21, nullptr},      // label printing
 };
 
-// A Tools button's callback (user data: its row).  Opening a window can
-// only fail for want of memory; that is said on standard error rather than
-// let out of the toolkit's callback.
-void openFromButton(Fl_Widget* /*button*/, void* row) {
+} // namespace
+
+// Opening a window can only fail for want of memory; that is said on
+// standard error rather than let out of the toolkit's callback.
+void openToolsWindow(Fl_Widget* /*button*/, void* row) {
     const auto& button = *static_cast<const ToolsButton*>(row);
     try {
         button.open();
@@ -30,8 +33,6 @@ void openFromButton(Fl_Widget* /*button*/, void* row) {
         std::cerr << "Could not open " << button.label << ": " << error.what() << std::endl;
     }
 }
-
-} // namespace
 
 const std::vector<ToolsButton>& toolsButtons() {
     return kToolsButtons;
@@ -51,6 +52,6 @@ Fl_Button* addToolsButton(const ToolsButton& row) {
     styleButton(*button);
     // The row is not changed through the pointer: the toolkit's user data
     // is only untyped.
-    button->callback(openFromButton, const_cast<ToolsButton*>(&row));
+    button->callback(openToolsWindow, const_cast<ToolsButton*>(&row));
     return button;
 }

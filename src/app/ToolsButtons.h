@@ -10,6 +10,7 @@
 #include <vector>
 
 class Fl_Button;
+class Fl_Widget;
 
 struct ToolsButton {
     const char* label;
@@ -29,6 +30,9 @@ const std::vector<ToolsButton>& toolsButtons();
 // the current group (the main window, after all its other widgets: the
 // Tools frame's own children keep their order), and returns them.
 std::vector<Fl_Button*> addToolsButtons();
+
+// The callback of every Tools button (user data: its row): runs row.open.
+void openToolsWindow(Fl_Widget* button, void* row);
 
 // Makes the button of `row` in the current group: the program's button
 // style, the row's label and place; pressing it runs row.open.  `row` must

@@ -3,6 +3,7 @@
 #include "GuiFixture.h"
 
 #include "app/ChangeWatch.h"
+#include "app/ToolsButtons.h"
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Browser.H>
@@ -100,6 +101,9 @@ const std::vector<Row>& expectedTree() {
         {"Custom search", kOutput, 1009, 17, 90, 19, "Search for", Style::FixedCaption, -1,
          nullptr},
         {"Custom search", kInput, 1009, 37, 105, 21, "", Style::Input, -1, search_cb_cb},
+        // The Tools table's buttons, then the notice of a change made elsewhere.
+        {"window", kButton, 164, 666, 68, 21, "Boxes", Style::Button, -1, openToolsWindow},
+        {"window", kButton, 252, 666, 68, 21, "History", Style::Button, -1, openToolsWindow},
         {"window", kButton, 518, 666, 238, 21, "Changed on another bench \xE2\x80\x94 list again",
          Style::Notice, FL_YELLOW, changedNotice_cb},
     };

@@ -31,6 +31,22 @@ TEST(CentredOver, CentresWithTruncatedHalves) {
     }
 }
 
+TEST(TopCentredOver, SitsAtTheOwnersTopCentredAcross) {
+    const std::vector<CentreCase> cases = {
+        {1, 1, 1139, 736, 1000, 590, 70, 1}, // the box map over the main window
+        {1, 1, 1139, 736, 820, 560, 160, 1}, // the history window
+        {7, 9, 1141, 739, 660, 414, 247, 9}, // odd sizes: the halving truncates
+        {-300, -20, 1139, 736, 1000, 590, -231, -20},
+    };
+    for (const CentreCase& c : cases) {
+        const WindowPosition at = topCentredOver(c.ownerX, c.ownerY, c.ownerW, c.w);
+        EXPECT_EQ(at.x, c.x) << c.ownerX << " " << c.w;
+        EXPECT_EQ(at.y, c.y) << c.ownerY;
+        // The main window's edit row (y 598) stays clear of a window at its top.
+        EXPECT_LT(at.y + c.h, c.ownerY + 598);
+    }
+}
+
 // A window opened on demand, as a Tools button opens one.  `alive` counts the
 // windows of this kind that exist, so that a test sees the deletion.
 int probesAlive = 0;

@@ -70,11 +70,21 @@ bool waitFor(const std::function<bool()>& condition, double seconds) {
     }
 }
 
+// A window listed by XQueryTree may be gone by the time its attributes are
+// asked for (a dialog that closes just then); Xlib's default handler would
+// end the test there, leaving its programs on the display.
+namespace {
+int ignoreXError(Display* /*display*/, XErrorEvent* /*error*/) {
+    return 0;
+}
+} // namespace
+
 std::set<std::string> topLevelWindows() {
     std::set<std::string> ids;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return ids;
+    XSetErrorHandler(ignoreXError);
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;

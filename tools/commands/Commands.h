@@ -51,6 +51,10 @@ void copyCommand(const Words& args, std::ostream& out);
 void indexCommand(const Words& args, std::ostream& out);
 void historyCommand(const Words& args, std::ostream& out);
 void restoreCommand(const Words& args, std::ostream& out);
+void boxmapCommand(const Words& args, std::ostream& out);
+void freeCommand(const Words& args, std::ostream& out);
+void moveBoxCommand(const Words& args, std::ostream& out);
+void gridCommand(const Words& args, std::ostream& out);
 
 // The usage text printed by --help: what the tool does, then every form of
 // commandTable() (its synopsis indented by two blanks, its description by

@@ -1,7 +1,7 @@
 // copy SOURCE TARGET: StockTable with every record, from a file to a server
 // database, from a server back into a new file (or file to file, server to
 // server), all or nothing: the target appears only when every record is in
-// and the counts agree.
+// and the counts agree.  The grids kept in StockGrids come along.
 #include "commands/Commands.h"
 
 #include "ToolError.h"
@@ -9,6 +9,8 @@
 #include "db/Store.h"
 #include "db/ToolIndexes.h"
 #include "schema/Schema.h"
+
+#include "GridTable.h"
 
 namespace rackbook {
 
@@ -35,6 +37,23 @@ std::vector<CellValue> cellsOf(const ExportRow& row, const std::vector<Column>& 
         cells.push_back(std::move(*cell));
     }
     return cells;
+}
+
+// The table `table` of `source`, when it has one, made in `target` with
+// every row (inside the target's transaction); how many rows.
+std::uint64_t copySmallTable(Store& source, Store& target, const std::string& table) {
+    if (!source.hasTable(table))
+        return 0;
+    const std::vector<Column> columns = source.readColumns(table);
+    target.createTable(table, columns, source.readPrimaryKey(table));
+    std::uint64_t rows = 0;
+    auto writer = target.insertInto(table, columns);
+    source.readRows(table, columns, [&](const ExportRow& row) {
+        ++rows;
+        writer->write(cellsOf(row, columns, rows));
+    });
+    writer->finish();
+    return rows;
 }
 
 } // namespace
@@ -67,10 +86,19 @@ void copyCommand(const Words& args, std::ostream& out) {
         throw ToolError("the record counts disagree: " + std::to_string(records) + " read from " +
                         source->name() + ", " + std::to_string(written) + " in " + target.name() +
                         "; nothing was copied");
+    std::uint64_t settings = 0;
+    try {
+        settings = copySmallTable(*source, target.store(), grids::kGridTable);
+    } catch (const ToolError& e) {
+        throw ToolError(std::string(grids::kGridTable) + ": " + e.what() + "; nothing was copied");
+    }
     addToolIndexes(target.store(), kStockTable);
     target.commit();
     out << "Copied " << records << " records of " << kStockTable << " from " << source->name()
         << " to " << target.name() << "\n";
+    if (settings > 0)
+        out << "Copied " << settings << (settings == 1 ? " grid" : " grids") << " kept in "
+            << grids::kGridTable << "\n";
 }
 
 } // namespace rackbook

@@ -79,6 +79,31 @@ const std::vector<Command>& commandTable() {
            "was before its last change); refused when another record holds its\n"
            "place.  TIME is YYYY-MM-DD [HH:MM[:SS]] in UTC."}},
          restoreCommand},
+        {"boxmap",
+         {{"boxmap DATABASE RACK BOX",
+           "Print the grid of a box: a header of column numbers, a line per row\n"
+           "beginning with its letter, '.' a free place, '#' a taken one, '!' two\n"
+           "records at one place; then the records outside the grid and a last\n"
+           "line \"N of M places used\".  RACK, BOX and POSITION are the values of\n"
+           "the first three columns after the key."}},
+         boxmapCommand},
+        {"free",
+         {{"free DATABASE [--rack R] [--box B] [--count N]",
+           "Print the first N (default 1) free places as keys RACK_BOX_POSITION,\n"
+           "one per line: boxes in natural order, places row by row (A1, A2, ...)."}},
+         freeCommand},
+        {"move-box",
+         {{"move-box DATABASE R1/B1 R2/B2",
+           "Move every record of box B1 of rack R1 to box B2 of rack R2 in one\n"
+           "transaction, keys and places together; refused whole when a place or\n"
+           "key it needs is taken or a position does not fit the box's grid."}},
+         moveBoxCommand},
+        {"grid",
+         {{"grid DATABASE RACK [BOX] ROWSxCOLUMNS [--letters|--numbers]",
+           "Keep the grid of a box, or of every box of a rack without its own, in\n"
+           "the table StockGrids (made on first use); auto instead of a size takes\n"
+           "it away.  Without one a box's grid follows the positions in use."}},
+         gridCommand},
         {"help", {{"help, --help", "Show this text."}}, nullptr},
     };
     return table;

@@ -556,6 +556,50 @@ public:
             fail(result.get());
     }
 
+    void selectRows(const std::string& table, const std::vector<std::string>& columns,
+                    const Match& match, bool lock,
+                    const std::function<void(const ExportRow&)>& each) override {
+        std::string names;
+        for (const std::string& column : columns)
+            names += (names.empty() ? "" : ", ") + quoteName(columnNamed(table, column));
+        Result rows = query("SELECT " + names + " FROM " + requireTable(table).qualified +
+                                where(table, match, 1) + (lock ? " FOR UPDATE" : ""),
+                            valuesOf(match));
+        for (int row = 0; row < PQntuples(rows.get()); ++row) {
+            ExportRow values;
+            for (int col = 0; col < static_cast<int>(columns.size()); ++col)
+                values.push_back(PQgetisnull(rows.get(), row, col)
+                                     ? std::nullopt
+                                     : std::optional<std::string>(std::in_place,
+                                                                  PQgetvalue(rows.get(), row, col),
+                                                                  static_cast<std::size_t>(
+                                                                      PQgetlength(rows.get(), row,
+                                                                                  col))));
+            each(values);
+        }
+    }
+
+    std::uint64_t updateRows(const std::string& table, const Match& set,
+                             const Match& match) override {
+        std::string assignments;
+        int parameter = 1;
+        for (const auto& [column, value] : set)
+            assignments += (assignments.empty() ? "" : ", ") +
+                           quoteName(columnNamed(table, column)) + " = $" +
+                           std::to_string(parameter++);
+        std::vector<std::string> values = valuesOf(set);
+        for (std::string& value : valuesOf(match))
+            values.push_back(std::move(value));
+        return change("UPDATE " + requireTable(table).qualified + " SET " + assignments +
+                          where(table, match, parameter),
+                      values);
+    }
+
+    std::uint64_t deleteRows(const std::string& table, const Match& match) override {
+        return change("DELETE FROM " + requireTable(table).qualified + where(table, match, 1),
+                      valuesOf(match));
+    }
+
     void close() override {
         PQfinish(connection_);
         connection_ = nullptr;
@@ -563,6 +607,36 @@ public:
     }
 
 private:
+    // " WHERE a = $n AND b = $n+1" for `match`, from parameter `first` on
+    // (nothing when empty).
+    std::string where(const std::string& table, const Match& match, int first) {
+        std::string sql;
+        for (const auto& [column, value] : match)
+            sql += (sql.empty() ? " WHERE " : " AND ") + quoteName(columnNamed(table, column)) +
+                   " = $" + std::to_string(first++);
+        return sql;
+    }
+
+    static std::vector<std::string> valuesOf(const Match& match) {
+        std::vector<std::string> values;
+        for (const auto& [column, value] : match)
+            values.push_back(value);
+        return values;
+    }
+
+    // Runs a change with text parameters; how many rows it changed.
+    std::uint64_t change(const std::string& sql, const std::vector<std::string>& parameters) {
+        std::vector<const char*> values;
+        values.reserve(parameters.size());
+        for (const std::string& parameter : parameters)
+            values.push_back(parameter.c_str());
+        Result result(PQexecParams(connection_, sql.c_str(), static_cast<int>(values.size()),
+                                   nullptr, values.data(), nullptr, nullptr, 0));
+        if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+            fail(result.get());
+        return std::strtoull(PQcmdTuples(result.get()), nullptr, 10);
+    }
+
     // The column's name as the server spells it (found without regard to case).
     std::string columnNamed(const std::string& table, const std::string& column) {
         for (const Column& each : readColumns(table))

@@ -299,12 +299,62 @@ public:
         put.step();
     }
 
+    void selectRows(const std::string& table, const std::vector<std::string>& columns,
+                    const Match& match, bool /*lock*/,
+                    const std::function<void(const ExportRow&)>& each) override {
+        std::string names;
+        for (const std::string& column : columns)
+            names += (names.empty() ? "" : ", ") + quoteName(column);
+        Statement select(db_, "SELECT " + names + " FROM " + quoteName(table) + where(match));
+        bindValues(select, match, 1);
+        while (select.step()) {
+            ExportRow row;
+            for (int i = 0; i < static_cast<int>(columns.size()); ++i)
+                row.push_back(select.columnIsNull(i) ? std::nullopt
+                                                     : std::optional(select.columnText(i)));
+            each(row);
+        }
+    }
+
+    std::uint64_t updateRows(const std::string& table, const Match& set,
+                             const Match& match) override {
+        std::string assignments;
+        for (const auto& [column, value] : set)
+            assignments += (assignments.empty() ? "" : ", ") + quoteName(column) + " = ?";
+        Statement update(db_, "UPDATE " + quoteName(table) + " SET " + assignments +
+                                  where(match));
+        bindValues(update, set, 1);
+        bindValues(update, match, static_cast<int>(set.size()) + 1);
+        update.step();
+        return static_cast<std::uint64_t>(sqlite3_changes64(db_.handle()));
+    }
+
+    std::uint64_t deleteRows(const std::string& table, const Match& match) override {
+        Statement remove(db_, "DELETE FROM " + quoteName(table) + where(match));
+        bindValues(remove, match, 1);
+        remove.step();
+        return static_cast<std::uint64_t>(sqlite3_changes64(db_.handle()));
+    }
+
     void close() override {
         transaction_.reset();
         db_.close();
     }
 
 private:
+    // " WHERE a = ? AND b = ?" for `match` (nothing when empty).
+    static std::string where(const Match& match) {
+        std::string sql;
+        for (const auto& [column, value] : match)
+            sql += (sql.empty() ? " WHERE " : " AND ") + quoteName(column) + " = ?";
+        return sql;
+    }
+
+    static void bindValues(Statement& statement, const Match& values, int first) {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            statement.bindText(first + static_cast<int>(i), values[i].second);
+    }
+
     static const RecordValue* findValue(const RecordFields& fields, const std::string& name) {
         for (const auto& [field, value] : fields)
             if (field == name)

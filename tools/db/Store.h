@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rackbook {
@@ -147,6 +148,25 @@ public:
     // column holds `at`. Columns that the object lacks become NULL.
     virtual void putRecord(const std::string& table, const std::vector<Column>& columns,
                            const std::string& json, const std::optional<std::string>& at) = 0;
+
+    // Rows picked by equal values, for the box commands (boxmap, free,
+    // move-box, grid): every (column, value) pair of a Match must hold, the
+    // value compared as its column compares (text without regard to case).
+    // An empty Match picks every row.
+    using Match = std::vector<std::pair<std::string, std::string>>;
+    // Calls `each` with the values of `columns` (nothing for NULL; numbers
+    // and dates as the database writes them as text) of every row of `table`
+    // that `match` picks, in the order the database keeps them. With `lock`
+    // the rows stay as read until the transaction ends: a server locks them,
+    // and a file's transaction holds the write lock from begin() on.
+    virtual void selectRows(const std::string& table, const std::vector<std::string>& columns,
+                            const Match& match, bool lock,
+                            const std::function<void(const ExportRow&)>& each) = 0;
+    // Sets the values of `set` in every row that `match` picks; how many.
+    virtual std::uint64_t updateRows(const std::string& table, const Match& set,
+                                     const Match& match) = 0;
+    // Deletes every row that `match` picks; how many.
+    virtual std::uint64_t deleteRows(const std::string& table, const Match& match) = 0;
 
     // Closes now, reporting a failure.
     virtual void close() = 0;
