@@ -25,12 +25,13 @@ TEST_P(AccessTypeMapping, CarriesWhatTheDriverKnows) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AccessTypeMapping,
     ::testing::Values(TypeCase{1, 0, "YESNO"}, TypeCase{2, 0, "INTEGER"}, TypeCase{3, 0, "INTEGER"},
-                      TypeCase{4, 0, "LONG"}, TypeCase{5, 0, "DOUBLE"}, TypeCase{6, 0, "REAL"},
+                      TypeCase{4, 0, "LONG"}, TypeCase{5, 0, "CURRENCY"}, TypeCase{6, 0, "REAL"},
                       TypeCase{7, 0, "DOUBLE"}, TypeCase{8, 0, "DATETIME"},
                       TypeCase{10, 50, "TEXT(50)"}, TypeCase{10, 255, "TEXT(255)"},
                       TypeCase{10, 0, "TEXT(255)"}, TypeCase{12, 0, "LONGTEXT"},
-                      TypeCase{15, 0, "TEXT(38)"}, TypeCase{16, 0, "DOUBLE"}, TypeCase{9, 0, ""},
-                      TypeCase{11, 0, ""}, TypeCase{18, 0, ""}, TypeCase{99, 0, ""}));
+                      TypeCase{15, 0, "TEXT(38)"}, TypeCase{16, 0, "DECIMAL(28,0)"},
+                      TypeCase{9, 0, ""}, TypeCase{11, 0, ""}, TypeCase{18, 0, ""},
+                      TypeCase{99, 0, ""}));
 
 TEST(AccessTypeMapping, NamesTheTypesItCannotCarry) {
     EXPECT_EQ(carriedTypeOf(11, 0).accessName, "OLE object");

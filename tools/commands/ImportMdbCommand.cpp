@@ -5,6 +5,7 @@
 // converted here from its stored day number.
 #include "commands/Commands.h"
 
+#include "NumberText.h"
 #include "ToolError.h"
 #include "commands/Arguments.h"
 #include "db/Store.h"
@@ -53,11 +54,12 @@ CellValue cellOf(const AccessValue& value, const ColumnPlan& column, std::uint64
         return CellValue::ofInteger(value.integer);
     case AccessValue::Kind::Real:
         return CellValue::ofReal(value.real);
+    case AccessValue::Kind::Exact:
+        return CellValue::ofExact(value.text);
     case AccessValue::Kind::Days: {
         auto date = dateTimeFromAccessDays(value.real);
         if (!date) {
-            char number[40];
-            std::snprintf(number, sizeof number, "%.17g", value.real);
+            const std::string number = storage::doubleText(value.real, 17);
             throw ToolError(rowName(row) + ", column " + column.source.name +
                             ": the Date/Time value " + number + " lies outside years 1 to 9999");
         }
@@ -164,7 +166,8 @@ void importMdbCommand(const Words& args, std::ostream& out) {
         target = std::make_unique<NewTable>(arguments.positional(1), source.name());
     std::vector<ColumnPlan> plan;
     for (const auto& column : source.columns())
-        plan.push_back({column, carriedTypeOf(column.type, column.textChars)});
+        plan.push_back(
+            {column, carriedTypeOf(column.type, column.textChars, column.precision, column.scale)});
 
     ImportCounts counts;
     try {

@@ -8,6 +8,8 @@
 #include "mdb/AccessTable.h"
 
 #include "AccessFile.h"
+#include "ExactDecimal.h"
+#include "NumberText.h"
 #include "ToolError.h"
 #include "mdb/AccessTypes.h"
 
@@ -109,6 +111,8 @@ void AccessTable::Impl::readColumns() {
         out.type = column->col_type;
         // Jet 4 keeps text sizes in bytes of UTF-16.
         out.textChars = jet3 ? column->col_size : column->col_size / 2;
+        out.precision = column->col_prec;
+        out.scale = column->col_scale;
         columns.push_back(out);
     }
 }
@@ -170,8 +174,8 @@ AccessValue AccessTable::Impl::valueOf(const MdbField& field, const MdbColumn& c
         auto low = static_cast<std::uint32_t>(mdb_get_int32(buf, start));
         auto high = static_cast<std::int32_t>(mdb_get_int32(buf, start + 4));
         std::int64_t units = static_cast<std::int64_t>(high) * 4294967296LL + low;
-        value.kind = AccessValue::Kind::Real;
-        value.real = static_cast<double>(units) / 10000.0;
+        value.kind = AccessValue::Kind::Exact;
+        value.text = storage::Decimal{storage::DecimalDigits(units), 4}.toText();
         break;
     }
     case MDB_FLOAT:
@@ -185,8 +189,8 @@ AccessValue AccessTable::Impl::valueOf(const MdbField& field, const MdbColumn& c
     case MDB_NUMERIC: {
         std::string text =
             takeGString(mdb_numeric_to_string(mdb, start, column.col_scale, column.col_prec));
-        value.kind = AccessValue::Kind::Real;
-        value.real = std::strtod(text.c_str(), nullptr);
+        value.kind = AccessValue::Kind::Exact;
+        value.text = text;
         break;
     }
     case MDB_DATETIME:

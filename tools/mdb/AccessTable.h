@@ -15,10 +15,13 @@ struct AccessColumn {
     std::string name;
     int type = 0;      // an AccessType code
     int textChars = 0; // Text columns: the size in characters
+    int precision = 0; // Decimal columns: digits in all
+    int scale = 0;     // Decimal columns: digits after the point
 };
 
 struct AccessValue {
-    enum class Kind { Null, Text, Integer, Real, Days, Unsupported };
+    // Exact: a Currency or Decimal value, `text` its decimal digits.
+    enum class Kind { Null, Text, Integer, Real, Days, Exact, Unsupported };
     Kind kind = Kind::Null;
     std::string text;
     std::int64_t integer = 0;

@@ -1,12 +1,14 @@
 // Jet column types and their carried forms; see AccessTypes.h.
 #include "mdb/AccessTypes.h"
 
+#include "NumberText.h"
+
 #include <cstdio>
 #include <cstdlib>
 
 namespace rackbook {
 
-CarriedType carriedTypeOf(int code, int textChars) {
+CarriedType carriedTypeOf(int code, int textChars, int precision, int scale) {
     switch (static_cast<AccessType>(code)) {
     case AccessType::YesNo:
         return {true, "YESNO", "Yes/No"};
@@ -17,13 +19,16 @@ CarriedType carriedTypeOf(int code, int textChars) {
     case AccessType::LongInteger:
         return {true, "LONG", "Long Integer"};
     case AccessType::Currency:
-        return {true, "DOUBLE", "Currency"};
+        return {true, "CURRENCY", "Currency"};
     case AccessType::Single:
         return {true, "REAL", "Single"};
     case AccessType::Double:
         return {true, "DOUBLE", "Double"};
     case AccessType::Decimal:
-        return {true, "DOUBLE", "Decimal"};
+        return {true,
+                "DECIMAL(" + std::to_string(precision > 0 && precision <= 28 ? precision : 28) +
+                    "," + std::to_string(scale >= 0 && scale <= precision ? scale : 0) + ")",
+                "Decimal"};
     case AccessType::DateTime:
         return {true, "DATETIME", "Date/Time"};
     case AccessType::Text: {
@@ -47,13 +52,16 @@ CarriedType carriedTypeOf(int code, int textChars) {
 }
 
 double widenSingle(float value) {
-    char text[32];
+    std::string text;
     for (int precision = 6; precision <= 9; ++precision) {
-        std::snprintf(text, sizeof text, "%.*g", precision, static_cast<double>(value));
-        if (std::strtof(text, nullptr) == value)
+        text = storage::doubleText(static_cast<double>(value), precision);
+        double back = 0;
+        if (storage::readDouble(text, back) && static_cast<float>(back) == value)
             break;
     }
-    return std::strtod(text, nullptr);
+    double widened = 0;
+    storage::readDouble(text, widened);
+    return widened;
 }
 
 } // namespace rackbook

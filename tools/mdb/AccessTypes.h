@@ -34,7 +34,9 @@ struct CarriedType {
 
 // The declared type a column of Jet type `code` gets; `textChars` is the
 // size of a Text column in characters (1 to 255).
-CarriedType carriedTypeOf(int code, int textChars);
+// A Currency column is carried as CURRENCY, a Decimal one as DECIMAL(p,s)
+// with its `precision` and `scale`, both exact.
+CarriedType carriedTypeOf(int code, int textChars, int precision = 0, int scale = 0);
 
 // The double that reads as the same decimal as the single-precision
 // `value` (0.1f becomes 0.1, not 0.100000001490116).
