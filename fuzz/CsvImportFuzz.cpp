@@ -190,6 +190,8 @@ std::optional<std::string> expectedExport(const CsvField& field, ColumnKind kind
         return std::to_string(cell->integer);
     case CellValue::Type::Real:
         return formatReal(cell->real);
+    case CellValue::Type::Exact:
+        return exactText(cell->text);
     case CellValue::Type::Text:
         break;
     }

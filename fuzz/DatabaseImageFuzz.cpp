@@ -80,7 +80,7 @@ void run(mdblite::Backend& backend, const char* sql) {
     if (!prepared) {
         checkDiagnostics(diag, sql);
     } else {
-        prepared->describe(diag);
+        prepared->describe({}, diag);
         std::unique_ptr<mdblite::ResultSet> rows;
         SQLLEN rowCount = -1;
         if (prepared->execute({}, rows, rowCount, diag) != SQL_SUCCESS)

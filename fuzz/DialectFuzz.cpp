@@ -225,7 +225,7 @@ const mdblite::ServerNames& serverNames() {
             {"Done", ServerType::Number, false, true},
         };
         for (const auto& column : columns)
-            table.columns.push_back({column.name, column.type, column.caseBlind, column.yesNo});
+            table.columns.push_back({column.name, column.type, column.caseBlind, column.yesNo, {}});
         mdblite::ServerNames made;
         made.tables.push_back(table);
         made.hasNoCaseCollation = true;

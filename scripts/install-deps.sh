@@ -15,7 +15,9 @@ packages=(
     libmdb3 mdbtools-dev mdbtools
     libgtest-dev googletest
     xvfb xauth xfonts-base xdotool x11-utils imagemagick
-    python3 python3-pyodbc
+    python3 python3-pyodbc python3-pandas
+    libboost-dev
+    locales
     valgrind libsqliteodbc odbc-postgresql
     dpkg-dev file desktop-file-utils
 )
@@ -23,7 +25,19 @@ missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+
+# The driver's locale test runs the same statements under de_DE.UTF-8 (a
+# decimal comma) and under C: the locale must exist on the machine.
+generate_locale() {
+    if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+        if ! grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+            echo "de_DE.UTF-8 UTF-8" >>/etc/locale.gen
+        fi
+        locale-gen >/dev/null
+    fi
+}
 if ((${#missing[@]} == 0)); then
+    generate_locale
     exit 0
 fi
 
@@ -51,3 +65,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}"
+generate_locale

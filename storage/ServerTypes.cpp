@@ -51,7 +51,9 @@ std::string serverColumnType(const AccessColumnType& type, const std::string& co
     case AccessColumnKind::Double:
         return "double precision";
     case AccessColumnKind::Currency:
-        return "numeric(19,4)";
+        // Access's range, which numeric(19,4) alone passes by a little.
+        return "numeric(19,4) CONSTRAINT " + serverName("mdb_range_" + column) + " CHECK (" +
+               serverName(column) + " BETWEEN -922337203685477.5808 AND 922337203685477.5807)";
     case AccessColumnKind::Decimal:
         return numericType(type, choices);
     case AccessColumnKind::DateTime:

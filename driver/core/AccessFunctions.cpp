@@ -3,6 +3,7 @@
 #include "AccessFunctions.h"
 
 #include "AccessOperators.h"
+#include "ExactOperators.h"
 #include "FunctionCatalog.h"
 #include "SqliteValues.h"
 
@@ -58,9 +59,10 @@ int registerFunction(sqlite3* db, const AccessFunction& f) {
     const std::string name = functions::sqliteFunctionName(f);
     auto* data = const_cast<AccessFunction*>(&f);
     if (functions::isAggregate(f))
-        return sqlite3_create_function_v2(db, name.c_str(), f.maxArgs,
-                                          kFlags | SQLITE_DETERMINISTIC, data, nullptr,
-                                          functionEntry, finalEntry, nullptr);
+        // Any number of arguments: Sum and Avg take the translator's mark of
+        // an exact total beside the Access argument.
+        return sqlite3_create_function_v2(db, name.c_str(), -1, kFlags | SQLITE_DETERMINISTIC, data,
+                                          nullptr, functionEntry, finalEntry, nullptr);
     const int deterministic = f.flags & functions::kVolatile ? 0 : SQLITE_DETERMINISTIC;
     return sqlite3_create_function_v2(db, name.c_str(), -1, kFlags | deterministic, data,
                                       functionEntry, nullptr, nullptr, nullptr);
@@ -75,12 +77,14 @@ int registerAccessFunctions(sqlite3* db) {
         if (int rc = registerFunction(db, f); rc != SQLITE_OK)
             return rc;
     }
-    for (const SqliteOperator& op : accessOperators()) {
-        int rc = sqlite3_create_function_v2(db, op.name, -1, kFlags | SQLITE_DETERMINISTIC,
-                                            const_cast<SqliteOperator*>(&op), operatorEntry,
-                                            nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            return rc;
+    for (const std::vector<SqliteOperator>* table : {&accessOperators(), &exactOperators()}) {
+        for (const SqliteOperator& op : *table) {
+            int rc = sqlite3_create_function_v2(db, op.name, -1, kFlags | SQLITE_DETERMINISTIC,
+                                                const_cast<SqliteOperator*>(&op), operatorEntry,
+                                                nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK)
+                return rc;
+        }
     }
     return SQLITE_OK;
 }

@@ -23,11 +23,12 @@ using access::DateTime;
 
 // --- Operators -------------------------------------------------------------
 
-bool isTextValue(sqlite3_value* v) {
-    return sqlite3_value_type(v) == SQLITE_TEXT && !storedDate(v);
-}
-
 enum class Arithmetic { Add, Subtract, Multiply, Divide };
+
+// Whether the operator called is the exact form (mdb_add_exact, ...).
+bool keepsExact(sqlite3_context* ctx) {
+    return static_cast<const SqliteOperator*>(sqlite3_user_data(ctx))->exact;
+}
 
 void exactArithmetic(sqlite3_context* ctx, sqlite3_value* x, sqlite3_value* y, Arithmetic op,
                      const char* function) {
@@ -62,7 +63,10 @@ void exactArithmetic(sqlite3_context* ctx, sqlite3_value* x, sqlite3_value* y, A
             break;
         }
         if (exact) {
-            resultDecimal(ctx, r, function);
+            if (keepsExact(ctx))
+                resultDecimal(ctx, r, function);
+            else
+                resultApproximate(ctx, r, function);
             return;
         }
     }
@@ -85,24 +89,125 @@ void exactArithmetic(sqlite3_context* ctx, sqlite3_value* x, sqlite3_value* y, A
     }
 }
 
-// +: two texts join; a date moves by a number of days; numbers add.
-void opAdd(sqlite3_context* ctx, int, Args a) {
-    if (isNull(a[0]) || isNull(a[1]))
-        return;
-    if (isTextValue(a[0]) && isTextValue(a[1])) {
-        resultText(ctx, textOf(a[0]) + textOf(a[1]));
-        return;
+// One operand or partial result of a chain of +, as Access reads it.
+struct AddTerm {
+    enum class Kind { Null, Text, Date, Exact, Real } kind = Kind::Null;
+    std::string text;  // Text
+    double number = 0; // Date: its day number; Real
+    Decimal exact;     // Exact
+};
+
+AddTerm termOf(sqlite3_value* v) {
+    AddTerm term;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return term;
+    case SQLITE_TEXT:
+        if (auto dt = storedDate(v)) {
+            term.kind = AddTerm::Kind::Date;
+            term.number = access::toSerial(*dt);
+        } else {
+            term.kind = AddTerm::Kind::Text;
+            term.text = std::string(rawText(v));
+        }
+        return term;
+    default:
+        if (decimalOf(v, term.exact)) {
+            term.kind = AddTerm::Kind::Exact;
+        } else {
+            term.kind = AddTerm::Kind::Real;
+            term.number = numberOf(v, "+");
+        }
+        return term;
     }
-    std::optional<DateTime> d0 = storedDate(a[0]), d1 = storedDate(a[1]);
-    if (d0 || d1) {
-        double serial = numberOf(a[0], "+") + numberOf(a[1], "+");
-        std::optional<DateTime> dt = access::fromSerial(serial);
+}
+
+// The number a term stands for where + adds numbers.
+double numberOfTerm(const AddTerm& term) {
+    switch (term.kind) {
+    case AddTerm::Kind::Date:
+    case AddTerm::Kind::Real:
+        return term.number;
+    case AddTerm::Kind::Exact:
+        return term.exact.toDouble();
+    default:
+        if (auto n = access::readNumberText(term.text))
+            return *n;
+        typeMismatch("+");
+    }
+}
+
+bool exactOfTerm(const AddTerm& term, Decimal& out) {
+    if (term.kind == AddTerm::Kind::Exact) {
+        out = term.exact;
+        return true;
+    }
+    return term.kind == AddTerm::Kind::Text && Decimal::fromText(term.text, out);
+}
+
+// a + b: two texts join; a date moves by a number of days; numbers add.
+AddTerm addTerms(const AddTerm& a, const AddTerm& b) {
+    AddTerm sum;
+    if (a.kind == AddTerm::Kind::Null || b.kind == AddTerm::Kind::Null)
+        return sum;
+    if (a.kind == AddTerm::Kind::Text && b.kind == AddTerm::Kind::Text) {
+        sum.kind = AddTerm::Kind::Text;
+        sum.text = a.text + b.text;
+        return sum;
+    }
+    if (a.kind == AddTerm::Kind::Date || b.kind == AddTerm::Kind::Date) {
+        sum.kind = AddTerm::Kind::Date;
+        sum.number = numberOfTerm(a) + numberOfTerm(b);
+        return sum;
+    }
+    Decimal x, y;
+    if (exactOfTerm(a, x) && exactOfTerm(b, y) && addDecimals(x, y, sum.exact)) {
+        sum.kind = AddTerm::Kind::Exact;
+        return sum;
+    }
+    sum.kind = AddTerm::Kind::Real;
+    sum.number = numberOfTerm(a) + numberOfTerm(b);
+    return sum;
+}
+
+void resultTerm(sqlite3_context* ctx, const AddTerm& term) {
+    switch (term.kind) {
+    case AddTerm::Kind::Null:
+        return;
+    case AddTerm::Kind::Text:
+        resultText(ctx, term.text);
+        return;
+    case AddTerm::Kind::Date: {
+        std::optional<DateTime> dt = access::fromSerial(term.number);
         if (!dt)
             overflow("+");
         resultDate(ctx, *dt, "+");
         return;
     }
-    exactArithmetic(ctx, a[0], a[1], Arithmetic::Add, "+");
+    case AddTerm::Kind::Exact:
+        if (keepsExact(ctx))
+            resultDecimal(ctx, term.exact, "+");
+        else
+            resultApproximate(ctx, term.exact, "+");
+        return;
+    case AddTerm::Kind::Real:
+        resultNumber(ctx, term.number, "+");
+        return;
+    }
+}
+
+// +: two texts join; a date moves by a number of days; numbers add. The
+// translator writes a chain a + b + c ... as one call, added left to right.
+void opAdd(sqlite3_context* ctx, int n, Args a) {
+    if (n == 2 && sqlite3_value_type(a[0]) == SQLITE_INTEGER &&
+        sqlite3_value_type(a[1]) == SQLITE_INTEGER) {
+        exactArithmetic(ctx, a[0], a[1], Arithmetic::Add, "+");
+        return;
+    }
+    AddTerm sum = termOf(a[0]);
+    for (int i = 1; i < n && sum.kind != AddTerm::Kind::Null; ++i)
+        sum = addTerms(sum, termOf(a[i]));
+    resultTerm(ctx, sum);
 }
 
 // -: a date less a date is days; a date less a number is a date.
@@ -169,14 +274,19 @@ void opPower(sqlite3_context* ctx, int, Args a) {
     resultNumber(ctx, std::pow(base, exponent), "^");
 }
 
-// &: texts join, a NULL counts as empty, two NULLs give NULL.
-void opConcat(sqlite3_context* ctx, int, Args a) {
-    if (isNull(a[0]) && isNull(a[1]))
-        return;
-    std::string out = isNull(a[0]) ? "" : textOf(a[0]);
-    if (!isNull(a[1]))
-        out += textOf(a[1]);
-    resultText(ctx, out);
+// &: texts join, a NULL counts as empty, all NULLs give NULL. The translator
+// writes a chain a & b & c ... as one call.
+void opConcat(sqlite3_context* ctx, int n, Args a) {
+    std::string out;
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+        if (isNull(a[i]))
+            continue;
+        any = true;
+        out += textOf(a[i]);
+    }
+    if (any)
+        resultText(ctx, out);
 }
 
 void opXor(sqlite3_context* ctx, int, Args a) {
@@ -370,10 +480,13 @@ void opLike(sqlite3_context* ctx, int, Args a) {
 
 const std::vector<SqliteOperator>& accessOperators() {
     static const std::vector<SqliteOperator> operators = {
-        {"mdb_add", opAdd},    {"mdb_sub", opSubtract},     {"mdb_mul", opMultiply},
-        {"mdb_div", opDivide}, {"mdb_intdiv", opIntDivide}, {"mdb_mod", opMod},
-        {"mdb_pow", opPower},  {"mdb_concat", opConcat},    {"mdb_xor", opXor},
-        {"mdb_like", opLike},
+        {"mdb_add", opAdd, false},           {"mdb_sub", opSubtract, false},
+        {"mdb_mul", opMultiply, false},      {"mdb_div", opDivide, false},
+        {"mdb_add_exact", opAdd, true},      {"mdb_sub_exact", opSubtract, true},
+        {"mdb_mul_exact", opMultiply, true}, {"mdb_div_exact", opDivide, true},
+        {"mdb_intdiv", opIntDivide, false},  {"mdb_mod", opMod, false},
+        {"mdb_pow", opPower, false},         {"mdb_concat", opConcat, false},
+        {"mdb_xor", opXor, false},           {"mdb_like", opLike, false},
     };
     return operators;
 }

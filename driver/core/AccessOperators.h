@@ -17,6 +17,10 @@ namespace mdblite {
 struct SqliteOperator {
     const char* name; // the SQLite function, mdb_<operator>
     functions::SqliteBody body;
+    // Arithmetic whose Access type is Currency or Decimal (mdb_add_exact, ...):
+    // the result stays exact to all its digits. Otherwise a result of more
+    // than 15 significant digits is the Double Access gives.
+    bool exact;
 };
 
 // Every operator, registered with the Access functions (AccessFunctions.h).

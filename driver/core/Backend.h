@@ -30,6 +30,7 @@ struct ParameterValue {
     double real = 0;
     std::string text;    // Text (UTF-8), Blob (bytes), and a Real's exact decimal if any
     bool isDate = false; // Text holding 'YYYY-MM-DD HH:MM:SS'
+    ValueType type;      // the Access type of the SQL type the client bound
 };
 
 // What may stop a statement while it runs: the deadline its query timeout
@@ -57,9 +58,11 @@ public:
     virtual SQLSMALLINT parameterCount() const = 0;
 
     // The result columns, before the statement has run (empty when it returns
-    // no rows). May ask the database; on failure the cause is in `diag` and the
-    // list is empty.
-    virtual std::vector<ColumnInfo> describe(Diagnostics& diag) = 0;
+    // no rows), with the types the statement gives them (ResultTypes.h) for
+    // parameters of `parameterTypes` (by position; fewer: Unknown). May ask the
+    // database; on failure the cause is in `diag` and the list is empty.
+    virtual std::vector<ColumnInfo> describe(const std::vector<ValueType>& parameterTypes,
+                                             Diagnostics& diag) = 0;
 
     // Runs the statement with `parameters` (one per marker, in order). A query
     // leaves its rows in `rows`; INSERT, UPDATE and DELETE set `rowCount` to the

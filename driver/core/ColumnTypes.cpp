@@ -11,9 +11,8 @@ namespace {
 
 constexpr SQLULEN kLongTextSize = 1073741823; // what Access reports for memo fields
 
-// Digits that a CURRENCY or DECIMAL value keeps exactly in a database file (a
-// double holds any decimal of 15 significant digits).
-constexpr int kExactDigits = 15;
+// Digits of a DECIMAL column declared without its precision (Access's default).
+constexpr int kExactDigits = kDefaultDecimalPrecision;
 
 std::string upper(std::string_view text) {
     std::string result(text);
@@ -64,7 +63,7 @@ void declaredPrecision(const std::string& declaration, int& precision, int& scal
         return;
     char* end = nullptr;
     long p = std::strtol(declaration.c_str() + open + 1, &end, 10);
-    if (p > 0 && p <= 38)
+    if (p > 0 && p <= kMaxDecimalPrecision)
         precision = static_cast<int>(p);
     while (*end == ' ')
         ++end;
@@ -97,10 +96,10 @@ SqlTypeInfo typeFromSqlType(SQLSMALLINT sqlType) {
         return make(SQL_DOUBLE, "DOUBLE", 15, 8, 10, 24);
     case SQL_BIT:
         return make(SQL_BIT, "BIT", 1, 1, 0, 1);
-    case SQL_DECIMAL:
-        return exactType(SQL_DECIMAL, "DECIMAL", kExactDigits, 0);
+    case SQL_DECIMAL: // as listed: the most digits a DECIMAL takes
+        return exactType(SQL_DECIMAL, "DECIMAL", kMaxDecimalPrecision, 0);
     case SQL_NUMERIC:
-        return exactType(SQL_NUMERIC, "NUMERIC", kExactDigits, 0);
+        return exactType(SQL_NUMERIC, "NUMERIC", kMaxDecimalPrecision, 0);
     case SQL_LONGVARBINARY:
         return make(SQL_LONGVARBINARY, "LONGBINARY", kLongTextSize, kLongTextSize, 0,
                     kLongTextSize);
@@ -118,7 +117,7 @@ SqlTypeInfo typeFromDeclaration(std::string_view declaredType) {
     if (contains(d, "BIT") || contains(d, "BOOL") || contains(d, "YESNO") || contains(d, "LOGICAL"))
         return typeFromSqlType(SQL_BIT);
     if (contains(d, "CURRENCY") || contains(d, "MONEY"))
-        return exactType(SQL_NUMERIC, "CURRENCY", kExactDigits, 4);
+        return exactType(SQL_NUMERIC, "CURRENCY", kCurrencyPrecision, kCurrencyScale);
     if (contains(d, "DEC") || contains(d, "NUMERIC")) {
         int precision = kExactDigits, scale = 0;
         declaredPrecision(d, precision, scale);
@@ -138,6 +137,92 @@ SqlTypeInfo typeFromDeclaration(std::string_view declaredType) {
         contains(d, "SINGLE"))
         return typeFromSqlType(SQL_DOUBLE);
     return textType(declaredLength(d));
+}
+
+SqlTypeInfo typeFromAccessType(const ValueType& type) {
+    using functions::AccessType;
+    switch (type.type) {
+    case AccessType::Boolean:
+        return typeFromSqlType(SQL_BIT);
+    case AccessType::Byte:
+    case AccessType::Integer:
+        return typeFromSqlType(SQL_SMALLINT);
+    case AccessType::Long:
+        return typeFromSqlType(SQL_INTEGER);
+    case AccessType::Single:
+    case AccessType::Double:
+        return typeFromSqlType(SQL_DOUBLE);
+    case AccessType::Currency:
+        return exactType(SQL_NUMERIC, "CURRENCY", kCurrencyPrecision, kCurrencyScale);
+    case AccessType::Decimal:
+        return exactType(SQL_DECIMAL, "DECIMAL", type.precision > 0 ? type.precision : kExactDigits,
+                         type.scale);
+    case AccessType::Date:
+        return typeFromSqlType(SQL_TYPE_TIMESTAMP);
+    case AccessType::Memo:
+        return typeFromSqlType(SQL_LONGVARCHAR);
+    case AccessType::Text:
+        return textType(type.length > 0 ? static_cast<SQLULEN>(type.length) : 255);
+    default:
+        return textType(255);
+    }
+}
+
+ValueType accessTypeOfSqlType(SQLSMALLINT sqlType, SQLULEN columnSize, SQLSMALLINT decimalDigits) {
+    using functions::AccessType;
+    ValueType v;
+    switch (sqlType) {
+    case SQL_BIT:
+        v.type = AccessType::Boolean;
+        break;
+    case SQL_TINYINT:
+        v.type = AccessType::Byte;
+        break;
+    case SQL_SMALLINT:
+        v.type = AccessType::Integer;
+        break;
+    case SQL_INTEGER:
+        v.type = AccessType::Long;
+        break;
+    case SQL_REAL:
+        v.type = AccessType::Single;
+        break;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        v.type = AccessType::Double;
+        break;
+    case SQL_BIGINT:
+    case SQL_NUMERIC:
+    case SQL_DECIMAL: {
+        v.type = AccessType::Decimal;
+        const int precision = sqlType == SQL_BIGINT ? 19 : static_cast<int>(columnSize);
+        v.precision =
+            precision > 0 && precision <= kMaxDecimalPrecision ? precision : kMaxDecimalPrecision;
+        v.scale = decimalDigits > 0 && decimalDigits <= v.precision ? decimalDigits : 0;
+        break;
+    }
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_DATE:
+    case SQL_TIME:
+    case SQL_TIMESTAMP:
+        v.type = AccessType::Date;
+        break;
+    case SQL_LONGVARCHAR:
+    case SQL_WLONGVARCHAR:
+        v.type = AccessType::Memo;
+        break;
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+        v.type = AccessType::Text;
+        break;
+    default:
+        break;
+    }
+    return v;
 }
 
 SQLSMALLINT verboseType(SQLSMALLINT sqlType) {
@@ -186,8 +271,8 @@ const std::vector<ListedType>& listedTypes() {
         {typeFromSqlType(SQL_LONGVARBINARY), nullptr, nullptr, nullptr, false, SQL_PRED_NONE,
          false},
         {typeFromSqlType(SQL_LONGVARCHAR), "'", "'", nullptr, false, SQL_SEARCHABLE, false},
-        {exactType(SQL_NUMERIC, "CURRENCY", kExactDigits, 4), nullptr, nullptr, nullptr, false,
-         SQL_PRED_BASIC, true},
+        {exactType(SQL_NUMERIC, "CURRENCY", kCurrencyPrecision, kCurrencyScale), nullptr, nullptr,
+         nullptr, false, SQL_PRED_BASIC, true},
         {typeFromSqlType(SQL_NUMERIC), nullptr, nullptr, "precision,scale", false, SQL_PRED_BASIC,
          true},
         {typeFromSqlType(SQL_DECIMAL), nullptr, nullptr, "precision,scale", false, SQL_PRED_BASIC,

@@ -3,6 +3,8 @@
 // SQLColAttribute, SQLGetTypeInfo).
 #pragma once
 
+#include "ResultTypes.h"
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -25,6 +27,16 @@ struct SqlTypeInfo {
 // Maps a declared column type ("TEXT(255)", "DATETIME", "MEMO", ...); an empty or
 // unknown declaration maps to text.
 SqlTypeInfo typeFromDeclaration(std::string_view declaredType);
+
+// How a value of Access type `type` is described: the SQL type a column
+// declared with that type has (a Currency NUMERIC(19,4), a Decimal
+// DECIMAL(p,s), a Long INTEGER, a Yes/No BIT, a Date/Time TIMESTAMP, ...);
+// VARCHAR(255) for Unknown and Null.
+SqlTypeInfo typeFromAccessType(const ValueType& type);
+
+// The Access type that an SQL type of a bound parameter stands for
+// (`columnSize` and `decimalDigits` as bound: a DECIMAL's precision and scale).
+ValueType accessTypeOfSqlType(SQLSMALLINT sqlType, SQLULEN columnSize, SQLSMALLINT decimalDigits);
 
 // The info of a concise SQL type as this driver reports it.
 SqlTypeInfo typeFromSqlType(SQLSMALLINT sqlType);

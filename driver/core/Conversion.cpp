@@ -3,6 +3,7 @@
 
 #include "Decimal.h"
 #include "Diagnostics.h"
+#include "NumberText.h"
 #include "StoredDateTime.h"
 
 #include <cctype>
@@ -100,6 +101,15 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
+bool exactValue(const ResultSet& rows, int col, Decimal& out);
+
+// Whether a value needs reading as an exact number first: a column a file
+// keeps in an exact form, or an exact value too long for a double.
+bool holdsExactForm(const ResultSet& rows, int col) {
+    return rows.columns()[static_cast<size_t>(col)].stored.exact() ||
+           rows.kind(col) == ValueKind::Blob;
+}
+
 // A number read from a value: exact integer when possible.
 struct Number {
     bool ok = false;
@@ -110,6 +120,16 @@ struct Number {
 
 Number numberOf(const ResultSet& rows, int col) {
     Number n;
+    if (holdsExactForm(rows, col)) {
+        Decimal exact;
+        if (!exactValue(rows, col, exact))
+            return n;
+        n.ok = true;
+        n.isInteger = exact.fitsInt64();
+        n.integer = n.isInteger ? exact.toInt64() : 0;
+        n.real = exact.toDouble();
+        return n;
+    }
     switch (rows.kind(col)) {
     case ValueKind::Integer:
         n.ok = n.isInteger = true;
@@ -133,8 +153,8 @@ Number numberOf(const ResultSet& rows, int col) {
             n.real = static_cast<double>(asInteger);
             return n;
         }
-        double asReal = std::strtod(text.c_str(), &end);
-        if (*end == '\0' && std::isfinite(asReal)) {
+        double asReal = 0;
+        if (rackbook::storage::readDouble(text, asReal) && std::isfinite(asReal)) {
             n.ok = true;
             n.real = asReal;
         }
@@ -247,11 +267,22 @@ bool isExactType(SQLSMALLINT sqlType) {
 // The exact decimal of a CURRENCY or DECIMAL value (the shortest decimal of
 // the stored double), or false when the value is no number.
 bool exactValue(const ResultSet& rows, int col, Decimal& out) {
+    const rackbook::storage::StoredForm& stored = rows.columns()[static_cast<size_t>(col)].stored;
     switch (rows.kind(col)) {
     case ValueKind::Integer:
-        out = Decimal::fromInteger(rows.integer(col));
+        out = stored.kind == rackbook::storage::StoredKind::Scaled
+                  ? rackbook::storage::fromScaled(rows.integer(col), stored)
+                  : Decimal::fromInteger(rows.integer(col));
         return true;
+    case ValueKind::Blob:
+        if (stored.kind == rackbook::storage::StoredKind::Blob128)
+            return rackbook::storage::fromBlob128(rows.text(col), stored, out);
+        return rackbook::storage::readExactValueBlob(rows.text(col), out);
     case ValueKind::Real:
+        // A server's numeric comes as its exact digits; a file's double
+        // stands for its shortest decimal.
+        if (rows.source() == RowSource::Postgres && Decimal::fromText(rows.text(col), out))
+            return true;
         return Decimal::fromDouble(rows.real(col), out);
     case ValueKind::Text:
         return Decimal::fromText(rows.text(col), out);
@@ -292,18 +323,17 @@ SQLRETURN storeNumeric(const ResultSet& rows, int col, SQLSMALLINT sqlType, cons
     if (scale > 38)
         scale = 38;
     // digits * 10^(scale - value.scale) is the unscaled integer.
-    Decimal scaled = value.rounded(scale, false);
-    __int128 digits = scaled.digits;
-    for (int s = scaled.scale; s < scale; ++s)
-        digits *= 10;
+    DecimalDigits digits;
+    if (!value.unitsAt(scale, digits) || boost::multiprecision::msb(abs(digits) + 1) >= 128)
+        return diag.error("22003", "Numeric value out of range (the value does not fit "
+                                   "SQL_C_NUMERIC's 16 bytes)");
     SQL_NUMERIC_STRUCT numeric{};
     numeric.precision = static_cast<SQLCHAR>(isExactType(sqlType) ? type.columnSize : 38);
     numeric.scale = static_cast<SQLSCHAR>(scale);
     numeric.sign = digits < 0 ? 0 : 1;
-    unsigned __int128 magnitude = digits < 0 ? static_cast<unsigned __int128>(-digits)
-                                             : static_cast<unsigned __int128>(digits);
+    DecimalDigits magnitude = abs(digits);
     for (int i = 0; i < SQL_MAX_NUMERIC_LEN; ++i) {
-        numeric.val[i] = static_cast<SQLCHAR>(magnitude & 0xFF);
+        numeric.val[i] = static_cast<SQLCHAR>((magnitude & 0xFF).convert_to<unsigned>());
         magnitude >>= 8;
     }
     return storeFixed(numeric, target, piece);
@@ -464,7 +494,8 @@ SQLRETURN convertValue(const ResultSet& rows, int col, SQLSMALLINT sqlType, cons
     SQLSMALLINT cType = target.cType == SQL_C_DEFAULT ? defaultCType(sqlType) : target.cType;
     // Texts into character buffers are nearly every conversion the program makes:
     // one SQLite call per value. (Only columns declared binary show blobs in hex.)
-    if (cType == SQL_C_CHAR && sqlType != SQL_LONGVARBINARY && !isExactType(sqlType)) {
+    if (cType == SQL_C_CHAR && sqlType != SQL_LONGVARBINARY && !isExactType(sqlType) &&
+        rows.kind(col) != ValueKind::Blob) {
         std::string_view text;
         if (!rows.textUnlessNull(col, text))
             return nullValue(target, piece, diag);
@@ -474,11 +505,11 @@ SQLRETURN convertValue(const ResultSet& rows, int col, SQLSMALLINT sqlType, cons
         return nullValue(target, piece, diag);
     switch (cType) {
     case SQL_C_CHAR:
-        if (isExactType(sqlType))
+        if (isExactType(sqlType) || holdsExactForm(rows, col))
             return storeExactText(rows, col, false, target, piece, diag);
         return storeText(rows, col, target, piece, diag);
     case SQL_C_WCHAR:
-        if (isExactType(sqlType))
+        if (isExactType(sqlType) || holdsExactForm(rows, col))
             return storeExactText(rows, col, true, target, piece, diag);
         return storeWideText(rows, col, target, piece, diag);
     case SQL_C_NUMERIC:

@@ -150,6 +150,8 @@ struct BoundParameter {
     SQLUSMALLINT number = 0; // from 1
     SQLSMALLINT cType = SQL_C_CHAR;
     SQLSMALLINT sqlType = SQL_VARCHAR;
+    SQLULEN columnSize = 0;        // a DECIMAL's precision, as bound
+    SQLSMALLINT decimalDigits = 0; // a DECIMAL's scale, as bound
     SQLPOINTER value = nullptr;
     SQLLEN bufferLength = 0;
     SQLLEN* indicator = nullptr;
@@ -231,6 +233,8 @@ public:
 private:
     class Run;
     SQLRETURN readParameters(std::vector<ParameterValue>& values);
+    // The Access types of the bound parameters, by position.
+    std::vector<ValueType> parameterTypes() const;
     SQLRETURN planFetch();
     SQLRETURN fetchBoundColumns();
     template <typename CopyText> SQLRETURN fillBoundColumns(CopyText copyText);

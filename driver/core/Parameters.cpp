@@ -149,7 +149,9 @@ SQLRETURN readParameterValue(const BoundParameter& p, const SQLLEN* bindOffset, 
         if (magnitude >> 126)
             return diag.error("22003", "Numeric value out of range (a parameter)");
         Decimal d;
-        d.digits = static_cast<__int128>(magnitude) * (numeric.sign ? 1 : -1);
+        d.digits = DecimalDigits(magnitude);
+        if (!numeric.sign)
+            d.digits = -d.digits;
         d.scale = numeric.scale; // NOLINT(bugprone-signed-char-misuse): a scale is signed
         if (d.fitsInt64()) {
             out = integerValue(d.toInt64());

@@ -13,6 +13,7 @@
 #include "ServerAddress.h"
 #include "ServerMessage.h"
 #include "ServerSql.h"
+#include "ServerTypes.h"
 #include "StockHistory.h"
 
 #include <libpq-fe.h>
@@ -88,7 +89,9 @@ std::string namesQuery(const std::string& schemas) {
     return "SELECT c.oid, c.relname, a.attnum, a.attname, a.attnotnull, "
            "  t.typtype = 'd' AND t.typname = 'yesno', "
            "  CASE WHEN t.typtype = 'd' THEN b.typcategory ELSE t.typcategory END, "
-           "  co.collname IS NOT NULL AND co.collname = 'nocase', n.nspname "
+           "  co.collname IS NOT NULL AND co.collname = 'nocase', n.nspname, "
+           "  t.typname, COALESCE(b.typname, t.typname), "
+           "  CASE WHEN t.typtype = 'd' THEN t.typtypmod ELSE a.atttypmod END "
            "FROM pg_catalog.pg_class c "
            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
            "LEFT JOIN pg_catalog.pg_attribute a "
@@ -162,6 +165,18 @@ struct TableNames {
     std::vector<bool> notNull;
 };
 
+// The Access type a server column reads back as (storage's declaration of
+// it); numeric(19,4), what CURRENCY makes, is a Currency.
+ValueType accessTypeOfServerColumn(const std::string& typeName, const std::string& baseName,
+                                   int typmod) {
+    const std::string declared = rackbook::storage::accessDeclaredType(typeName, baseName, typmod);
+    ValueType type = typeOfDeclaration(declared);
+    if (type.type == functions::AccessType::Decimal && type.precision == kCurrencyPrecision &&
+        type.scale == kCurrencyScale)
+        return typeOfDeclaration("CURRENCY");
+    return type;
+}
+
 // What a column of PostgreSQL's type category holds, for the translation.
 ServerType typeOfCategory(char category) {
     switch (category) {
@@ -196,12 +211,16 @@ public:
     SQLSMALLINT parameterCount() const override {
         return static_cast<SQLSMALLINT>(translation_.parameters);
     }
-    std::vector<ColumnInfo> describe(Diagnostics& diag) override;
+    std::vector<ColumnInfo> describe(const std::vector<ValueType>& parameterTypes,
+                                     Diagnostics& diag) override;
     SQLRETURN execute(const std::vector<ParameterValue>& parameters,
                       std::unique_ptr<ResultSet>& rows, SQLLEN& rowCount,
                       Diagnostics& diag) override;
 
 private:
+    // The result columns' types for parameters of `parameterTypes`.
+    StatementTypes typesFor(const std::vector<ValueType>& parameterTypes) const;
+
     PostgresBackend& backend_;
     std::string accessSql_;
     PostgresTranslation translation_;
@@ -570,6 +589,12 @@ public:
             message += " (" + oneLine(detail) + ")";
         if (state && std::strcmp(state, "55P03") == 0)
             message += " (another connection kept the record locked for too long)";
+        // A CURRENCY column's range (ServerTypes.h): an overflow, as on a file.
+        const char* constraint =
+            result ? PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME) : nullptr;
+        if (state && std::strcmp(state, "23514") == 0 && constraint &&
+            std::strncmp(constraint, "mdb_range_", 10) == 0)
+            return diag.error("22003", "Overflow in Currency (" + message + ")");
         return diag.error(state ? odbcStateForPostgres(state) : "HY000", message);
     }
 
@@ -609,6 +634,9 @@ private:
             column.yesNo = PQgetvalue(result, row, 5)[0] == 't';
             column.type = typeOfCategory(PQgetvalue(result, row, 6)[0]);
             column.caseBlind = PQgetvalue(result, row, 7)[0] == 't';
+            column.access =
+                accessTypeOfServerColumn(PQgetvalue(result, row, 9), PQgetvalue(result, row, 10),
+                                         std::atoi(PQgetvalue(result, row, 11)));
             table.numbers.push_back(std::atoi(PQgetvalue(result, row, 2)));
             table.columns.push_back(std::move(column));
             table.notNull.push_back(PQgetvalue(result, row, 4)[0] == 't');
@@ -677,7 +705,8 @@ bool isNameError(const PGresult* result) {
     return state && (std::strcmp(state, "42P01") == 0 || std::strcmp(state, "42703") == 0);
 }
 
-std::vector<ColumnInfo> PostgresPrepared::describe(Diagnostics& diag) {
+std::vector<ColumnInfo> PostgresPrepared::describe(const std::vector<ValueType>& parameterTypes,
+                                                   Diagnostics& diag) {
     if (namesGeneration_ != backend_.namesGeneration() && !translate(diag))
         return {};
     StatementScope scope(backend_, diag);
@@ -696,9 +725,20 @@ std::vector<ColumnInfo> PostgresPrepared::describe(Diagnostics& diag) {
         return {};
     }
     scope.finish(true);
-    return describePostgresColumns(description.get(), [this](unsigned table, int column) {
-        return backend_.origin(table, column);
-    });
+    std::vector<ColumnInfo> columns =
+        describePostgresColumns(description.get(), [this](unsigned table, int column) {
+            return backend_.origin(table, column);
+        });
+    applyResultTypes(columns, typesFor(parameterTypes));
+    return columns;
+}
+
+StatementTypes PostgresPrepared::typesFor(const std::vector<ValueType>& parameterTypes) const {
+    if (!translation_.types.followsParameters || parameterTypes.empty())
+        return translation_.types;
+    PostgresTranslation again =
+        translateAccessSqlForPostgres(accessSql_, backend_.names(), parameterTypes);
+    return again.ok ? again.types : translation_.types;
 }
 
 SQLRETURN PostgresPrepared::execute(const std::vector<ParameterValue>& parameters,
@@ -784,6 +824,11 @@ SQLRETURN PostgresPrepared::execute(const std::vector<ParameterValue>& parameter
             describePostgresColumns(result.get(), [this](unsigned table, int column) {
                 return backend_.origin(table, column);
             });
+        std::vector<ValueType> parameterTypes;
+        parameterTypes.reserve(parameters.size());
+        for (const ParameterValue& p : parameters)
+            parameterTypes.push_back(p.type);
+        applyResultTypes(columns, typesFor(parameterTypes));
         rows = std::make_unique<PostgresResultSet>(result.release(), std::move(columns));
         scope->finish(true);
         return SQL_SUCCESS;

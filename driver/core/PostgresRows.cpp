@@ -1,6 +1,8 @@
 // The rows of a PostgreSQL query, and the ODBC types of PostgreSQL's types.
 #include "PostgresRows.h"
 
+#include "NumberText.h"
+
 #include <cstdlib>
 
 namespace mdblite {
@@ -156,7 +158,7 @@ std::int64_t PostgresResultSet::integer(int col) const {
 double PostgresResultSet::real(int col) const {
     if (shapes_[static_cast<size_t>(col)] == Shape::Boolean)
         return static_cast<double>(integer(col));
-    return std::strtod(PQgetvalue(result_, row_, col), nullptr);
+    return rackbook::storage::leadingDouble(PQgetvalue(result_, row_, col)).value_or(0.0);
 }
 
 std::string_view PostgresResultSet::text(int col) const {

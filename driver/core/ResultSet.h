@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ColumnTypes.h"
+#include "StoredNumber.h"
 
 #include <cstdint>
 #include <string>
@@ -17,10 +18,18 @@ class Diagnostics;
 struct ColumnInfo {
     std::string name;
     SqlTypeInfo type;
+    // How a file keeps the column's exact numbers (a scaled integer, 16
+    // bytes), read back as their values; Plain for everything else.
+    rackbook::storage::StoredForm stored;
     SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
     std::string tableName;      // empty for expressions
     std::string baseColumnName; // empty for expressions
 };
+
+// Describes the columns that are expressions with the types the translator
+// worked out for the statement's items (ResultTypes.h); a table's column
+// keeps what the engine says of it, and so does every column of a *.
+void applyResultTypes(std::vector<ColumnInfo>& columns, const StatementTypes& types);
 
 enum class ValueKind { Null, Integer, Real, Text, Blob };
 
@@ -41,6 +50,8 @@ public:
     RowSource source() const { return source_; }
 
     const std::vector<ColumnInfo>& columns() const { return columns_; }
+    // The description as the statement's types give it (applyResultTypes).
+    void describeAs(const StatementTypes& types) { applyResultTypes(columns_, types); }
 
     // Moves to the next row. On Error the cause is in `diag`.
     virtual StepResult next(Diagnostics& diag) = 0;

@@ -45,14 +45,52 @@ bool holdsAnotherStatement(sqlite3* db, const char* tail) {
     return false;
 }
 
-SQLRETURN translateForSqlite(std::string_view accessSql, std::string& sqliteSql,
-                             Diagnostics& diag) {
-    Translation translation = translateAccessSql(accessSql);
-    if (!translation.ok) {
-        const std::string state = translation.sqlstate.empty() ? "42000" : translation.sqlstate;
-        return diag.error(state, translation.message);
+// The declared types of a file's columns, read from the connection's schema.
+class FileColumnTypes : public ColumnTypeSource {
+public:
+    explicit FileColumnTypes(sqlite3* db) : db_(db) {}
+
+    std::optional<ValueType> columnType(const std::string& table,
+                                        const std::string& column) const override {
+        const char* declared = nullptr;
+        if (sqlite3_table_column_metadata(db_, "main", table.c_str(), column.c_str(), &declared,
+                                          nullptr, nullptr, nullptr, nullptr) != SQLITE_OK)
+            return std::nullopt;
+        return typeOfDeclaration(declared ? declared : "");
     }
-    sqliteSql = std::move(translation.sql);
+
+    std::vector<std::string> columnNames(const std::string& table) const override {
+        // The columns of a statement that reads them all, prepared and never run.
+        std::string quotedName = "\"";
+        for (char c : table)
+            quotedName += c == '"' ? std::string("\"\"") : std::string(1, c);
+        const std::string sql = "SELECT * FROM " + quotedName + "\"";
+        sqlite3_stmt* statement = nullptr;
+        std::vector<std::string> names;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+            for (int i = 0; i < sqlite3_column_count(statement); ++i)
+                names.emplace_back(sqlite3_column_name(statement, i));
+        }
+        sqlite3_finalize(statement);
+        return names;
+    }
+
+private:
+    sqlite3* db_;
+};
+
+SQLRETURN translateForSqlite(std::string_view accessSql, sqlite3* db,
+                             const std::vector<ValueType>& parameterTypes, Translation& out,
+                             Diagnostics& diag) {
+    const FileColumnTypes columns(db);
+    TypeContext context;
+    context.columns = &columns;
+    context.parameters = parameterTypes;
+    out = translateAccessSql(accessSql, context);
+    if (!out.ok) {
+        const std::string state = out.sqlstate.empty() ? "42000" : out.sqlstate;
+        return diag.error(state, out.message);
+    }
     return SQL_SUCCESS;
 }
 
@@ -192,8 +230,10 @@ private:
 
 class SqlitePrepared : public PreparedStatement {
 public:
-    SqlitePrepared(sqlite3_stmt* statement, bool isChange, HistoryWriter& history)
-        : statement_(statement), isChange_(isChange), history_(history) {}
+    SqlitePrepared(sqlite3_stmt* statement, bool isChange, HistoryWriter& history,
+                   std::string accessSql, StatementTypes types)
+        : statement_(statement), isChange_(isChange), history_(history),
+          accessSql_(std::move(accessSql)), types_(std::move(types)) {}
     ~SqlitePrepared() override { sqlite3_finalize(statement_); }
     SqlitePrepared(const SqlitePrepared&) = delete;
     SqlitePrepared& operator=(const SqlitePrepared&) = delete;
@@ -202,8 +242,11 @@ public:
         return static_cast<SQLSMALLINT>(sqlite3_bind_parameter_count(statement_));
     }
 
-    std::vector<ColumnInfo> describe(Diagnostics&) override {
-        return describeSqliteColumns(statement_, false);
+    std::vector<ColumnInfo> describe(const std::vector<ValueType>& parameterTypes,
+                                     Diagnostics&) override {
+        std::vector<ColumnInfo> columns = describeSqliteColumns(statement_, false);
+        applyResultTypes(columns, typesFor(parameterTypes));
+        return columns;
     }
 
     SQLRETURN execute(const std::vector<ParameterValue>& parameters,
@@ -227,12 +270,11 @@ private:
             }
         }
         int step = sqlite3_step(statement_);
-        if (step == SQLITE_ROW) {
-            rows = std::make_unique<SqliteResultSet>(statement_, true);
+        if (step == SQLITE_ROW || (step == SQLITE_DONE && sqlite3_column_count(statement_) > 0)) {
+            rows = std::make_unique<SqliteResultSet>(statement_, step == SQLITE_ROW);
+            rows->describeAs(typesFor(parameterTypesOf(parameters)));
         } else if (step == SQLITE_DONE) {
-            if (sqlite3_column_count(statement_) > 0) {
-                rows = std::make_unique<SqliteResultSet>(statement_, false);
-            } else {
+            {
                 if (isChange_)
                     rowCount = static_cast<SQLLEN>(sqlite3_changes64(db));
                 sqlite3_reset(statement_);
@@ -245,9 +287,32 @@ private:
         return SQL_SUCCESS;
     }
 
+    static std::vector<ValueType> parameterTypesOf(const std::vector<ParameterValue>& parameters) {
+        std::vector<ValueType> types;
+        types.reserve(parameters.size());
+        for (const ParameterValue& p : parameters)
+            types.push_back(p.type);
+        return types;
+    }
+
+    // The result columns' types; where they follow the parameters', worked
+    // out again for the types bound now.
+    StatementTypes typesFor(const std::vector<ValueType>& parameterTypes) const {
+        if (!types_.followsParameters || parameterTypes.empty())
+            return types_;
+        Translation again;
+        Diagnostics ignored;
+        if (translateForSqlite(accessSql_, sqlite3_db_handle(statement_), parameterTypes, again,
+                               ignored) != SQL_SUCCESS)
+            return types_;
+        return again.types;
+    }
+
     sqlite3_stmt* statement_;
     bool isChange_; // INSERT, UPDATE or DELETE: SQLRowCount counts rows
     HistoryWriter& history_;
+    std::string accessSql_;
+    StatementTypes types_;
 };
 
 // Tables and views in name order; false with a diagnostic on failure.
@@ -312,9 +377,10 @@ public:
 
     std::unique_ptr<PreparedStatement> prepare(std::string_view accessSql,
                                                Diagnostics& diag) override {
-        std::string sql;
-        if (translateForSqlite(accessSql, sql, diag) != SQL_SUCCESS)
+        Translation translation;
+        if (translateForSqlite(accessSql, db_, {}, translation, diag) != SQL_SUCCESS)
             return nullptr;
+        const std::string& sql = translation.sql;
         sqlite3_stmt* raw = nullptr;
         const char* tail = nullptr;
         int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &raw, &tail);
@@ -336,7 +402,8 @@ public:
         const bool isChange = keyword == "INSERT" || keyword == "UPDATE" || keyword == "DELETE" ||
                               keyword == "REPLACE" ||
                               (keyword == "WITH" && !sqlite3_stmt_readonly(raw));
-        auto prepared = std::make_unique<SqlitePrepared>(raw, isChange, *history_);
+        auto prepared = std::make_unique<SqlitePrepared>(
+            raw, isChange, *history_, std::string(accessSql), std::move(translation.types));
         const std::string rest(tail, sql.c_str() + sql.size());
         if (holdsAnotherStatement(db_, rest.c_str())) {
             diag.add("42000", "Syntax error or access violation (the text holds more than "
@@ -347,7 +414,11 @@ public:
     }
 
     SQLRETURN nativeSql(std::string_view accessSql, std::string& out, Diagnostics& diag) override {
-        return translateForSqlite(accessSql, out, diag);
+        Translation translation;
+        if (translateForSqlite(accessSql, db_, {}, translation, diag) != SQL_SUCCESS)
+            return SQL_ERROR;
+        out = std::move(translation.sql);
+        return SQL_SUCCESS;
     }
 
     bool inTransaction() const override { return !sqlite3_get_autocommit(db_); }

@@ -134,9 +134,10 @@ std::vector<ColumnInfo> describeSqliteColumns(sqlite3_stmt* statement, bool hasC
         const char* name = sqlite3_column_name(statement, col);
         info.name = name ? name : "";
         const char* declared = sqlite3_column_decltype(statement, col);
-        if (declared)
+        if (declared) {
             info.type = typeFromDeclaration(declared);
-        else if (hasCurrentRow)
+            info.stored = rackbook::storage::storedFormOf(declared);
+        } else if (hasCurrentRow)
             info.type = typeOfValue(statement, col);
         else
             info.type = typeFromSqlType(SQL_VARCHAR);

@@ -184,7 +184,7 @@ const std::vector<ColumnInfo>* Statement::columns() {
         return &cursor_->columns();
     if (prepared_ && !preparedColumnsKnown_) {
         const size_t recordsBefore = diag.records().size();
-        preparedColumns_ = prepared_->describe(diag);
+        preparedColumns_ = prepared_->describe(parameterTypes(), diag);
         if (diag.records().size() != recordsBefore)
             return nullptr; // asked again next time
         preparedColumnsKnown_ = true;
@@ -382,6 +382,7 @@ SQLRETURN Statement::bindParameter(const BoundParameter& parameter) {
         *place = parameter;
     else
         parameters_.push_back(parameter);
+    preparedColumnsKnown_ = false; // a column may take the parameter's type
     return SQL_SUCCESS;
 }
 
@@ -401,6 +402,7 @@ SQLRETURN Statement::readParameters(std::vector<ParameterValue>& values) {
         ParameterValue& value = values[static_cast<size_t>(number - 1)];
         if (readParameterValue(*found, attributes.paramBindOffset, value, diag) != SQL_SUCCESS)
             return SQL_ERROR;
+        value.type = accessTypeOfSqlType(found->sqlType, found->columnSize, found->decimalDigits);
         if ((value.kind == ValueKind::Text || value.kind == ValueKind::Blob) &&
             value.text.size() > kMaxValueBytes)
             return diag.error("22001", "String data, right truncated (parameter " +
@@ -414,6 +416,18 @@ SQLRETURN Statement::readParameters(std::vector<ParameterValue>& values) {
     if (attributes.paramStatus)
         attributes.paramStatus[0] = SQL_PARAM_SUCCESS;
     return SQL_SUCCESS;
+}
+
+std::vector<ValueType> Statement::parameterTypes() const {
+    std::vector<ValueType> types;
+    for (const BoundParameter& p : parameters_) {
+        if (p.number == 0)
+            continue;
+        if (types.size() < p.number)
+            types.resize(p.number);
+        types[p.number - 1u] = accessTypeOfSqlType(p.sqlType, p.columnSize, p.decimalDigits);
+    }
+    return types;
 }
 
 Descriptor* Statement::descriptor(SQLINTEGER attribute) {

@@ -7,7 +7,7 @@
 
 namespace mdblite {
 
-Translation translateAccessSql(std::string_view accessSql) {
+Translation translateAccessSql(std::string_view accessSql, const TypeContext& types) {
     Translation t;
     ParseResult parsed = parseAccessSql(accessSql);
     if (!parsed.ok) {
@@ -15,7 +15,8 @@ Translation translateAccessSql(std::string_view accessSql) {
         t.message = std::move(parsed.message);
         return t;
     }
-    SqliteEmission emitted = emitSqlite(parsed.statement);
+    const TypedStatement typed = typeStatement(parsed.statement, types);
+    SqliteEmission emitted = emitSqlite(parsed.statement, &typed, types.columns);
     if (!emitted.ok) {
         t.sqlstate = std::move(emitted.sqlstate);
         t.message = std::move(emitted.message);
@@ -24,6 +25,7 @@ Translation translateAccessSql(std::string_view accessSql) {
     t.ok = true;
     t.sql = std::move(emitted.sql);
     t.usesAccessFunctions = emitted.usesAccessFunctions;
+    t.types = typed.result;
     return t;
 }
 

@@ -11,6 +11,8 @@
 // type that SQLite cannot hold as declared. See AccessParser.h and
 // SqliteEmitter.h for what is accepted and how it is written.
 #pragma once
+#include "ResultTypes.h"
+
 #include <string>
 #include <string_view>
 
@@ -22,10 +24,13 @@ struct Translation {
     bool usesAccessFunctions = false; // the SQL calls the driver's mdb_* functions
     std::string sqlstate;             // e.g. "22007", "42000" when !ok
     std::string message;              // cause, when !ok
+    StatementTypes types;             // the result columns' Access types, when ok
 };
 
 // Translates one Access-dialect statement into SQLite SQL. Refuses more than one statement.
-// Runs in time linear in the length of the text.
-Translation translateAccessSql(std::string_view accessSql);
+// Runs in time linear in the length of the text. The result columns' types
+// come from `types` (the tables' columns and the bound parameters); without
+// it, what the statement alone tells.
+Translation translateAccessSql(std::string_view accessSql, const TypeContext& types = {});
 
 } // namespace mdblite

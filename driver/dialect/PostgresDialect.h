@@ -6,6 +6,8 @@
 // A pure function of the statement text and the names: no connection.
 #pragma once
 
+#include "ResultTypes.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,7 @@ struct ServerColumn {
     ServerType type = ServerType::Unknown;
     bool caseBlind = false; // COLLATE nocase
     bool yesNo = false;     // of the yesno domain
+    ValueType access;       // the Access type it reads back as
 };
 
 // The tables (and views) that statements may name, with their columns.
@@ -53,6 +56,7 @@ struct PostgresTranslation {
     bool changesSchema = false;       // CREATE, DROP or ALTER: the names change
     bool usesNoCaseCollation = false; // makes a text column COLLATE nocase
     bool usesYesNoDomain = false;     // makes a yesno column
+    StatementTypes types;             // the result columns' Access types, when ok
 };
 
 // Limits that only the running statement can check (a value's length, a
@@ -64,7 +68,10 @@ std::string runTimeErrorText(const std::string& sqlstate, const std::string& mes
 bool readRunTimeError(const std::string& serverMessage, std::string& sqlstate,
                       std::string& message);
 
+// `parameters`: the Access types of the bound parameters, by position (the
+// result columns' types may follow them).
 PostgresTranslation translateAccessSqlForPostgres(std::string_view accessSql,
-                                                  const ServerNames& names);
+                                                  const ServerNames& names,
+                                                  const std::vector<ValueType>& parameters = {});
 
 } // namespace mdblite

@@ -143,10 +143,11 @@ std::string likeRegex(std::string_view pattern) {
 
 class Emitter {
 public:
-    explicit Emitter(const ServerNames& names)
-        : names_(names), noCase_(rackbook::storage::serverQualifiedName(
-                             names.noCaseSchema.empty() ? names.defaultSchema : names.noCaseSchema,
-                             rackbook::storage::kNoCaseCollation)),
+    Emitter(const ServerNames& names, const TypedStatement* types)
+        : names_(names), types_(types),
+          noCase_(rackbook::storage::serverQualifiedName(
+              names.noCaseSchema.empty() ? names.defaultSchema : names.noCaseSchema,
+              rackbook::storage::kNoCaseCollation)),
           collation_(names.hasNoCaseCollation, noCase_) {}
 
     PostgresTranslation run(const Statement& statement) {
@@ -431,6 +432,25 @@ private:
     }
 
     // The name of a select item's result column when it has none of its own.
+    // A result that Access types Currency or Decimal, worked out by the
+    // statement: the value when it lies within Access's range, else the
+    // overflow (22003) that Access gives. A column read as it is needs none.
+    std::string withinExactRange(const Expr& e, const std::string& sql) const {
+        if (!types_ || e.kind == ExprKind::Column)
+            return sql;
+        const functions::AccessType type = types_->typeOf(e).type;
+        std::string inRange;
+        if (type == functions::AccessType::Currency)
+            inRange = sql + " BETWEEN -922337203685477.5808 AND 922337203685477.5807";
+        else if (type == functions::AccessType::Decimal)
+            inRange = "abs(" + sql + ") < 1e" + std::to_string(kMaxDecimalPrecision);
+        else
+            return sql;
+        const char* name = type == functions::AccessType::Currency ? "Currency" : "Decimal";
+        return "(CASE WHEN " + sql + " IS NULL OR " + inRange + " THEN " + sql + " ELSE " +
+               runTimeError("22003", std::string("Overflow in ") + name, "numeric") + " END)";
+    }
+
     static std::string itemName(const SelectItem& item, const Value& value) {
         if (!item.alias.empty())
             return item.alias.text;
@@ -488,7 +508,7 @@ private:
             }
             Value v = value(*item.expr);
             itemSql.push_back(v.sql);
-            std::string text = v.sql;
+            std::string text = outermost ? withinExactRange(*item.expr, v.sql) : v.sql;
             // DISTINCT of text compares it without regard to case.
             if (s.distinct && collation_.needsNoCase(v))
                 text += " COLLATE " + noCase_;
@@ -683,6 +703,15 @@ private:
     std::string columnType(const ColumnDef& column) {
         using rackbook::storage::AccessColumnKind;
         const TypeSpec& type = column.type;
+        if (type.kind == TypeKind::Decimal &&
+            (type.precision > kMaxDecimalPrecision || type.precision == 0 ||
+             type.scale > std::max(type.precision, 0)))
+            throw Failure{"HYC00", type.written + "(" + std::to_string(type.precision) + ", " +
+                                       std::to_string(std::max(type.scale, 0)) +
+                                       "): a decimal column holds 1 to " +
+                                       std::to_string(kMaxDecimalPrecision) +
+                                       " digits, as in Access, and at most as many after the "
+                                       "point"};
         const AccessColumnKind kind = [&] {
             switch (type.kind) {
             case TypeKind::Text:
@@ -1094,6 +1123,7 @@ private:
     }
 
     const ServerNames& names_;
+    const TypedStatement* types_;    // none: results are not range-checked
     const std::string noCase_;       // the case-blind collation, qualified
     const Collation collation_;      // ... and what compares with it
     const Name* creating_ = nullptr; // the table CREATE TABLE makes
@@ -1110,8 +1140,9 @@ private:
 
 } // namespace
 
-PostgresTranslation emitPostgres(const ast::Statement& statement, const ServerNames& names) {
-    return Emitter(names).run(statement);
+PostgresTranslation emitPostgres(const ast::Statement& statement, const ServerNames& names,
+                                 const TypedStatement* types) {
+    return Emitter(names, types).run(statement);
 }
 
 } // namespace mdblite

@@ -28,13 +28,20 @@
 //  - CREATE TABLE: TEXT(n) is varchar(n), MEMO text (both COLLATE nocase),
 //    DATETIME timestamp(0), YESNO the yesno domain, CURRENCY numeric(19,4),
 //    COUNTER an identity column; a Yes/No value that is NULL stores No.
+//  - A result column that Access types Currency or Decimal (ResultTypes.h)
+//    and that is worked out, not read from a column, is checked against
+//    Access's range when the statement runs: past it, 22003 as on a file.
 #pragma once
 
 #include "AccessAst.h"
 #include "PostgresDialect.h"
+#include "ResultTypes.h"
 
 namespace mdblite {
 
-PostgresTranslation emitPostgres(const ast::Statement& statement, const ServerNames& names);
+// `types`: the statement's expressions typed as Access types them (none: no
+// range checks on the results).
+PostgresTranslation emitPostgres(const ast::Statement& statement, const ServerNames& names,
+                                 const TypedStatement* types = nullptr);
 
 } // namespace mdblite

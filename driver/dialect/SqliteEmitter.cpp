@@ -2,9 +2,12 @@
 #include "SqliteEmitter.h"
 
 #include "DialectMessages.h"
+#include "ExactDecimal.h"
+#include "StoredNumber.h"
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 
 namespace mdblite {
 namespace {
@@ -191,7 +194,7 @@ bool isPlainIdentifier(std::string_view word) {
     return true;
 }
 
-std::string quoted(std::string_view text, char quote) {
+std::string quotedSql(std::string_view text, char quote) {
     std::string out(1, quote);
     out.reserve(text.size() + 2);
     for (char c : text) {
@@ -261,6 +264,23 @@ const char* functionOf(Op op) {
     }
 }
 
+// The form of +, -, * and / that keeps every digit of a Currency or Decimal
+// result (the others as functionOf).
+const char* exactFunctionOf(Op op) {
+    switch (op) {
+    case Op::Add:
+        return "mdb_add_exact";
+    case Op::Subtract:
+        return "mdb_sub_exact";
+    case Op::Multiply:
+        return "mdb_mul_exact";
+    case Op::Divide:
+        return "mdb_div_exact";
+    default:
+        return functionOf(op);
+    }
+}
+
 const char* comparisonText(Op op) {
     switch (op) {
     case Op::Equal:
@@ -313,8 +333,75 @@ struct Failure {
     std::string message;
 };
 
+using rackbook::storage::StoredForm;
+using rackbook::storage::StoredKind;
+
+bool isExactAccessType(functions::AccessType type) {
+    return type == functions::AccessType::Currency || type == functions::AccessType::Decimal;
+}
+
+// The arguments that name a stored form to mdb_exact and mdb_store.
+std::string formArguments(const StoredForm& form) {
+    const int kind = form.currency ? 1 : form.kind == StoredKind::Scaled ? 2 : 3;
+    return ", " + std::to_string(kind) + ", " + std::to_string(form.precision) + ", " +
+           std::to_string(form.scale);
+}
+
+std::string hexBlob(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out = "X'";
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out + "'";
+}
+
+// A number literal (or a negated one) in a column's stored form, when it is
+// one of the column's values exactly; empty otherwise.
+std::string storedLiteral(const Expr& e, const StoredForm& form) {
+    const Expr* number = &e;
+    bool negative = false;
+    if (e.kind == ExprKind::Unary && e.op == Op::Negate) {
+        number = e.operands[0].get();
+        negative = true;
+    }
+    if (number->kind != ExprKind::Number)
+        return {};
+    rackbook::storage::Decimal value;
+    if (!rackbook::storage::Decimal::fromText(number->value, value) ||
+        value.normalized().scale > form.scale)
+        return {};
+    if (negative)
+        value.digits = -value.digits;
+    if (form.kind == StoredKind::Scaled) {
+        std::int64_t units = 0;
+        return rackbook::storage::toScaled(value, form, units) ? std::to_string(units)
+                                                               : std::string();
+    }
+    std::string bytes;
+    return rackbook::storage::toBlob128(value, form, bytes) ? hexBlob(bytes) : std::string();
+}
+
+Op mirrored(Op op) {
+    switch (op) {
+    case Op::Less:
+        return Op::Greater;
+    case Op::Greater:
+        return Op::Less;
+    case Op::LessEqual:
+        return Op::GreaterEqual;
+    case Op::GreaterEqual:
+        return Op::LessEqual;
+    default:
+        return op;
+    }
+}
+
 class Emitter {
 public:
+    Emitter(const TypedStatement* types, const ColumnTypeSource* columns)
+        : types_(types), columns_(columns) {}
     SqliteEmission run(const Statement& statement);
 
 private:
@@ -326,8 +413,9 @@ private:
     std::string update(const UpdateStatement& s);
     std::string remove(const DeleteStatement& s);
     std::string createTable(const CreateTableStatement& s);
+    // `added`: by ALTER TABLE ... ADD COLUMN.
     std::string columnDefinition(const ColumnDef& column, bool inTablePrimaryKey,
-                                 bool tableHasPrimaryKey);
+                                 bool tableHasPrimaryKey, bool added = false);
     std::string createIndex(const CreateIndexStatement& s);
     std::string drop(const DropStatement& s);
     std::string alterTable(const AlterTableStatement& s);
@@ -338,11 +426,122 @@ private:
     std::string orderTerm(const Expr& e);
     std::string call(const Expr& e);
     std::string functionCall(const char* name, const std::vector<ExprPtr>& operands);
+    std::string chainCall(const char* name, const Expr& e);
+    std::string iifChain(const Expr& e);
     std::string constant(const Expr& e);
     std::string name(const Name& n);
 
+    // Exact numbers (see SqliteEmitter.h).
+    ValueType typeOf(const Expr& e) const { return types_ ? types_->typeOf(e) : ValueType{}; }
+    const StoredForm* storedForm(const Expr& e) const;
+    std::string column(const Expr& e);
+    std::string asStored(const Expr& e);
+    std::string exactResult(const Expr& e, std::string text);
+    bool comparesExactly(const Expr& a, const Expr& b) const;
+    std::string exactComparison(const Expr& left, Op op, const Expr& right);
+    std::string storing(const std::string& value, const StoredForm* form);
+    std::vector<const StoredForm*> targetForms(const Name& table, const std::vector<Name>& columns);
+    std::string select(const Select& s, bool outermost,
+                       const std::vector<const StoredForm*>& storeAs);
+
+    const TypedStatement* types_;
+    const ColumnTypeSource* columns_;
+    // The stored forms of the columns a statement writes, kept for their
+    // addresses.
+    std::deque<StoredForm> targetForms_;
     bool usesFunctions_ = false;
 };
+
+const StoredForm* Emitter::storedForm(const Expr& e) const {
+    if (e.kind != ExprKind::Column || !types_)
+        return nullptr;
+    auto found = types_->expressions.find(&e);
+    if (found == types_->expressions.end() || !found->second.stored.exact())
+        return nullptr;
+    return &found->second.stored;
+}
+
+// A column as it is stored (its name).
+std::string Emitter::column(const Expr& e) {
+    return e.qualifier.empty() ? name(e.name) : name(e.qualifier) + "." + name(e.name);
+}
+
+// `e` as stored where it is a column of an exact form, else as a value.
+std::string Emitter::asStored(const Expr& e) {
+    return storedForm(e) ? column(e) : expr(e);
+}
+
+// Arithmetic whose Access type is Currency or Decimal keeps that type's
+// limits: mdb_currency rounds to 4 digits after the point, and both refuse
+// what lies beyond (22003).
+std::string Emitter::exactResult(const Expr& e, std::string text) {
+    const functions::AccessType type = typeOf(e).type;
+    if (!isExactAccessType(type))
+        return text;
+    usesFunctions_ = true;
+    return (type == functions::AccessType::Currency ? "mdb_currency(" : "mdb_decimal(") + text +
+           ")";
+}
+
+// Whether a comparison of a and b needs mdb_compare: one side is a column of
+// an exact form, or a Currency or Decimal value that may be carried in a form
+// SQLite cannot compare (more than 15 digits).
+bool Emitter::comparesExactly(const Expr& a, const Expr& b) const {
+    auto exact = [this](const Expr& e) {
+        return storedForm(e) != nullptr ||
+               (e.kind != ExprKind::Column && isExactAccessType(typeOf(e).type));
+    };
+    return exact(a) || exact(b);
+}
+
+std::string Emitter::exactComparison(const Expr& left, Op op, const Expr& right) {
+    for (int side = 0; side < 2; ++side) {
+        const Expr& columnSide = side == 0 ? left : right;
+        const Expr& other = side == 0 ? right : left;
+        const StoredForm* form = storedForm(columnSide);
+        if (!form)
+            continue;
+        const std::string literal = storedLiteral(other, *form);
+        if (literal.empty())
+            continue;
+        return column(columnSide) + comparisonText(side == 0 ? op : mirrored(op)) + literal;
+    }
+    usesFunctions_ = true;
+    return "mdb_compare(" + expr(left) + ", " + expr(right) + ")" + comparisonText(op) + "0";
+}
+
+std::string Emitter::storing(const std::string& value, const StoredForm* form) {
+    if (!form)
+        return value;
+    usesFunctions_ = true;
+    return "mdb_store(" + value + formArguments(*form) + ")";
+}
+
+// The stored forms of the columns an INSERT or UPDATE writes, in order (null
+// where a column keeps plain values); `columns` empty: every column of the
+// table.
+std::vector<const StoredForm*> Emitter::targetForms(const Name& table,
+                                                    const std::vector<Name>& columns) {
+    std::vector<const StoredForm*> forms;
+    if (!columns_)
+        return forms;
+    std::vector<std::string> names;
+    names.reserve(columns.size());
+    for (const Name& n : columns)
+        names.push_back(n.text);
+    if (names.empty())
+        names = columns_->columnNames(table.text);
+    for (const std::string& n : names) {
+        std::optional<ValueType> type = columns_->columnType(table.text, n);
+        if (!type || !type->stored.exact()) {
+            forms.push_back(nullptr);
+            continue;
+        }
+        targetForms_.push_back(type->stored);
+        forms.push_back(&targetForms_.back());
+    }
+    return forms;
+}
 
 SqliteEmission Emitter::run(const Statement& s) {
     SqliteEmission result;
@@ -382,7 +581,7 @@ std::string Emitter::statement(const Statement& s) {
 std::string Emitter::name(const Name& n) {
     if (!n.quoted && isPlainIdentifier(n.text) && !isSqliteKeyword(n.text))
         return n.text;
-    return quoted(n.text, '"');
+    return quotedSql(n.text, '"');
 }
 
 // ---------------------------------------------------------------------------
@@ -413,19 +612,26 @@ std::string Emitter::selectItems(const Select& s) {
         const SelectItem& item = s.items[i];
         if (i)
             out += ", ";
-        std::string text = expr(*item.expr);
+        std::string text = asStored(*item.expr);
         out += text;
         if (!item.alias.empty()) {
             out += " AS " + name(item.alias);
         } else if (item.expr->kind != ExprKind::Column && item.expr->kind != ExprKind::AllColumns &&
                    text != item.expr->source) {
-            out += " AS " + quoted(item.expr->source, '"');
+            out += " AS " + quotedSql(item.expr->source, '"');
         }
     }
     return out;
 }
 
 std::string Emitter::select(const Select& s, bool outermost) {
+    return select(s, outermost, {});
+}
+
+// `storeAs`: the stored forms of the columns an INSERT ... SELECT fills with
+// the items (by position; null or missing: as they are).
+std::string Emitter::select(const Select& s, bool outermost,
+                            const std::vector<const StoredForm*>& storeAs) {
     bool grouped = distinctAsGroupBy(s);
     std::vector<const Expr*> groupTerms;
     if (grouped) {
@@ -437,7 +643,13 @@ std::string Emitter::select(const Select& s, bool outermost) {
     std::string out = "SELECT ";
     if (s.distinct && !grouped)
         out += "DISTINCT ";
-    out += selectItems(s);
+    if (storeAs.empty()) {
+        out += selectItems(s);
+    } else {
+        for (std::size_t i = 0; i < s.items.size(); ++i)
+            out += (i ? ", " : "") +
+                   storing(expr(*s.items[i].expr), i < storeAs.size() ? storeAs[i] : nullptr);
+    }
     if (!s.from.empty()) {
         out += " FROM ";
         for (std::size_t i = 0; i < s.from.size(); ++i)
@@ -457,7 +669,8 @@ std::string Emitter::select(const Select& s, bool outermost) {
     if (s.having)
         out += " HAVING " + expr(*s.having);
     for (const Select::Union& part : s.unions)
-        out += std::string(part.all ? " UNION ALL " : " UNION ") + select(*part.select, false);
+        out += std::string(part.all ? " UNION ALL " : " UNION ") +
+               select(*part.select, false, storeAs);
     if (!s.orderBy.empty()) {
         out += " ORDER BY ";
         for (std::size_t i = 0; i < s.orderBy.size(); ++i) {
@@ -507,13 +720,15 @@ std::string Emitter::insert(const InsertStatement& s) {
             out += (i ? ", " : "") + name(s.columns[i]);
         out += ")";
     }
+    const std::vector<const StoredForm*> forms = targetForms(s.table, s.columns);
+    auto formAt = [&](std::size_t i) { return i < forms.size() ? forms[i] : nullptr; };
     if (s.select)
-        return out + " " + select(*s.select, false);
+        return out + " " + select(*s.select, false, forms);
     out += " VALUES ";
     for (std::size_t r = 0; r < s.rows.size(); ++r) {
         out += r ? ", (" : "(";
         for (std::size_t i = 0; i < s.rows[r].size(); ++i)
-            out += (i ? ", " : "") + expr(*s.rows[r][i]);
+            out += (i ? ", " : "") + storing(expr(*s.rows[r][i]), formAt(i));
         out += ")";
     }
     return out;
@@ -524,9 +739,11 @@ std::string Emitter::update(const UpdateStatement& s) {
     if (!s.alias.empty())
         out += " AS " + name(s.alias);
     out += " SET ";
-    for (std::size_t i = 0; i < s.assignments.size(); ++i)
-        out +=
-            (i ? ", " : "") + name(s.assignments[i].column) + " = " + expr(*s.assignments[i].value);
+    for (std::size_t i = 0; i < s.assignments.size(); ++i) {
+        const std::vector<const StoredForm*> form = targetForms(s.table, {s.assignments[i].column});
+        out += (i ? ", " : "") + name(s.assignments[i].column) + " = " +
+               storing(expr(*s.assignments[i].value), form.empty() ? nullptr : form[0]);
+    }
     if (s.where)
         out += " WHERE " + expr(*s.where);
     return out;
@@ -541,22 +758,12 @@ std::string Emitter::remove(const DeleteStatement& s) {
     return out;
 }
 
-// The largest value + 1 that a column of `precision` digits, `scale` of them
-// after the point, holds: 10^(precision - scale), as SQL text.
-std::string limitOf(int precision, int scale) {
-    return "1" + std::string(static_cast<std::size_t>(precision - scale), '0');
-}
-
-// Stored values are exact to this many significant digits (see the driver's
-// README on CURRENCY and DECIMAL).
-constexpr int kExactDigits = 15;
-
 std::string Emitter::columnDefinition(const ColumnDef& column, bool inTablePrimaryKey,
-                                      bool tableHasPrimaryKey) {
+                                      bool tableHasPrimaryKey, bool added) {
     const TypeSpec& type = column.type;
     std::string out = name(column.name) + " ";
     bool caseBlind = false;
-    std::string range; // the CHECK of an exact number
+    StoredForm stored; // of an exact number
     switch (type.kind) {
     case TypeKind::Text: {
         bool textAffinity = type.written.find("CHAR") != std::string::npos ||
@@ -594,19 +801,21 @@ std::string Emitter::columnDefinition(const ColumnDef& column, bool inTablePrima
         out += "DOUBLE";
         break;
     case TypeKind::Currency:
-        out += type.written;
-        range = limitOf(kExactDigits, 4);
+        out += rackbook::storage::currencyDeclaration();
+        stored = rackbook::storage::storedFormOf(rackbook::storage::currencyDeclaration());
         break;
     case TypeKind::Decimal: {
-        int precision = type.precision < 0 ? kExactDigits : type.precision;
-        int scale = type.scale < 0 ? 0 : type.scale;
-        if (precision > kExactDigits)
+        const int precision = type.precision < 0 ? kDefaultDecimalPrecision : type.precision;
+        const int scale = type.scale < 0 ? 0 : type.scale;
+        if (precision < 1 || precision > kMaxDecimalPrecision || scale > precision)
             throw Failure{"HYC00", type.written + "(" + std::to_string(precision) + ", " +
-                                       std::to_string(scale) +
-                                       "): a decimal column holds at most " +
-                                       std::to_string(kExactDigits) + " digits here"};
-        out += type.written + "(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
-        range = limitOf(precision, scale);
+                                       std::to_string(scale) + "): a decimal column holds 1 to " +
+                                       std::to_string(kMaxDecimalPrecision) +
+                                       " digits, as in Access, and at most as many after the "
+                                       "point"};
+        const std::string declared = rackbook::storage::decimalDeclaration(precision, scale);
+        out += declared;
+        stored = rackbook::storage::storedFormOf(declared);
         break;
     }
     case TypeKind::DateTime:
@@ -641,15 +850,23 @@ std::string Emitter::columnDefinition(const ColumnDef& column, bool inTablePrima
     }
     if (column.unique)
         out += " UNIQUE";
-    if (column.defaultValue)
+    if (column.defaultValue && stored.exact() && column.defaultValue->kind != ExprKind::Null) {
+        const std::string literal = storedLiteral(*column.defaultValue, stored);
+        if (literal.empty())
+            throw Failure{"22003", "the DEFAULT of column " + excerpt(column.name.text) +
+                                       " is not one of its values"};
+        out += " DEFAULT " + literal;
+    } else if (column.defaultValue) {
         out += " DEFAULT " + constant(*column.defaultValue);
-    else if (type.kind == TypeKind::YesNo)
+    } else if (type.kind == TypeKind::YesNo) {
         out += " DEFAULT 0";
-    if (!range.empty()) {
-        std::string n = name(column.name);
-        out += " CONSTRAINT " + quoted("mdb_range_" + column.name.text, '"') + " CHECK (" + n +
-               " IS NULL OR abs(" + n + ") < " + range + ")";
     }
+    // The CHECK that keeps the stored form; SQLite checks an added column's
+    // CHECK with pragma_quick_check, which no statement may reach, and the
+    // new column holds nothing yet: it goes without.
+    if (stored.exact() && !added)
+        out +=
+            " " + rackbook::storage::storedFormCheck(column.name.text, name(column.name), stored);
     for (const ForeignKey& key : column.references) {
         out += " REFERENCES " + name(key.table);
         if (!key.columns.empty()) {
@@ -722,7 +939,7 @@ std::string Emitter::alterTable(const AlterTableStatement& s) {
     std::string out = "ALTER TABLE " + name(s.table);
     if (s.action == AlterTableStatement::Action::DropColumn)
         return out + " DROP COLUMN " + name(s.droppedColumn);
-    return out + " ADD COLUMN " + columnDefinition(s.column, false, true);
+    return out + " ADD COLUMN " + columnDefinition(s.column, false, true, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -737,6 +954,8 @@ std::string Emitter::operand(const Expr& e, int parentLevel) {
 
 // `e` compared without regard to case.
 std::string Emitter::caseBlind(const Expr& e) {
+    if (storedForm(e))
+        return column(e); // numbers: nothing to fold, and the column's own order
     return operand(e, kUnary) + " COLLATE NOCASE";
 }
 
@@ -753,13 +972,28 @@ std::string Emitter::constant(const Expr& e) {
         return "NULL";
     case ExprKind::Boolean:
         return e.boolean ? "1" : "0";
-    case ExprKind::Number:
+    case ExprKind::Number: {
+        // SQLite would read a literal of more digits than a double holds as
+        // the nearest double: it goes as the exact value it is.
+        rackbook::storage::Decimal exact;
+        if (rackbook::storage::Decimal::fromText(e.value, exact) &&
+            exact.significantDigits() > 15 && !(exact.isInteger() && exact.fitsInt64()))
+            return hexBlob(rackbook::storage::exactValueBlob(exact));
         return e.value;
+    }
     case ExprKind::Text:
     case ExprKind::Date:
-        return quoted(e.value, '\'');
-    case ExprKind::Unary:
-        return "-" + constant(*e.operands[0]);
+        return quotedSql(e.value, '\'');
+    case ExprKind::Unary: {
+        const std::string operand = constant(*e.operands[0]);
+        if (operand.rfind("X'", 0) == 0) {
+            rackbook::storage::Decimal exact;
+            rackbook::storage::Decimal::fromText(e.operands[0]->value, exact);
+            exact.digits = -exact.digits;
+            return hexBlob(rackbook::storage::exactValueBlob(exact));
+        }
+        return "-" + operand;
+    }
     default:
         return expr(e);
     }
@@ -774,11 +1008,66 @@ std::string Emitter::functionCall(const char* function, const std::vector<ExprPt
     return out + ")";
 }
 
+// The operand of `e` that continues a chain of the same kind, seen through
+// the parentheses written around it: the left operand of a & b, a + b (Access
+// reads them left to right), the third argument of IIf.
+const Expr* chainLink(const Expr& e, std::size_t index) {
+    const Expr* link = e.operands[index].get();
+    while (link->kind == ExprKind::Paren)
+        link = link->operands[0].get();
+    return link;
+}
+
+bool continuesChain(const Expr& link, const Expr& head) {
+    if (head.kind == ExprKind::Call)
+        return link.kind == ExprKind::Call && link.function == head.function;
+    return link.kind == ExprKind::Binary && link.op == head.op && !isNativeArithmetic(link);
+}
+
+// A chain of & or + (a & b & c ..., read as ((a & b) & c) ...) as one call of
+// the operator's function over all its operands, which it takes left to
+// right: SQLite's parser holds about twenty nested calls, and report tools
+// write chains of a hundred.
+std::string Emitter::chainCall(const char* function, const Expr& e) {
+    std::vector<const Expr*> operands{e.operands[1].get()};
+    const Expr* link = &e;
+    while (continuesChain(*chainLink(*link, 0), e)) {
+        link = chainLink(*link, 0);
+        operands.push_back(link->operands[1].get());
+    }
+    operands.push_back(link->operands[0].get());
+    usesFunctions_ = true;
+    std::string out = function;
+    out += "(";
+    for (auto it = operands.rbegin(); it != operands.rend(); ++it)
+        out += (it == operands.rbegin() ? "" : ", ") + expr(**it);
+    return out + ")";
+}
+
+// IIf(c1, a1, IIf(c2, a2, ... x)) as one call mdb_iif(c1, a1, c2, a2, ..., x):
+// the first true condition's value, else the last (every part is still
+// evaluated, as Access does), so that an IIf nested twenty deep stays one
+// level for SQLite's parser.
+std::string Emitter::iifChain(const Expr& e) {
+    usesFunctions_ = true;
+    std::string out = functions::sqliteFunctionName(*e.function) + "(";
+    const Expr* link = &e;
+    while (true) {
+        out += expr(*link->operands[0]) + ", " + expr(*link->operands[1]) + ", ";
+        const Expr* next = chainLink(*link, 2);
+        if (!continuesChain(*next, e))
+            return out + expr(*next) + ")";
+        link = next;
+    }
+}
+
 // A call as its SQLite form (FunctionCatalog.h) writes it: the driver's mdb_
 // function, or SQLite's own, whose arguments are compared without regard to
 // case where the form says so.
 std::string Emitter::call(const Expr& e) {
     const functions::SqliteForm& form = e.function->sqlite;
+    if (form.body == functions::findFunction("IIf")->sqlite.body && e.operands.size() == 3)
+        return iifChain(e);
     if (!form.builtIn)
         usesFunctions_ = true;
     std::string out = functions::sqliteFunctionName(*e.function) + "(";
@@ -787,15 +1076,32 @@ std::string Emitter::call(const Expr& e) {
     const bool collated =
         form.arguments == functions::SqliteCase::Blind ||
         (e.distinct && form.arguments == functions::SqliteCase::BlindWhenDistinct);
+    const StoredForm* storedArgument = nullptr;
     for (std::size_t i = 0; i < e.operands.size(); ++i) {
         const Expr& argument = *e.operands[i];
         out += i ? ", " : "";
-        if (collated && !isNonTextConstant(argument) && argument.kind != ExprKind::AllColumns)
+        if (form.builtIn && storedForm(argument)) {
+            // Count, Min and Max of a stored column: as stored, in its order.
+            storedArgument = storedForm(argument);
+            out += column(argument);
+        } else if (collated && !isNonTextConstant(argument) &&
+                   argument.kind != ExprKind::AllColumns) {
             out += caseBlind(argument);
-        else
+        } else {
             out += expr(argument);
+        }
     }
-    return out + ")";
+    out += ")";
+    if (storedArgument && e.function->result.kind == functions::ResultKind::SameAs) {
+        usesFunctions_ = true;
+        return "mdb_exact(" + out + formArguments(*storedArgument) + ")";
+    }
+    if (functions::isAggregate(*e.function) && !form.builtIn && isExactAccessType(typeOf(e).type)) {
+        // Sum and Avg of Currency or Decimal keep every digit (their mark).
+        out.insert(out.size() - 1, ", 1");
+        return exactResult(e, out);
+    }
+    return out;
 }
 
 std::string Emitter::expr(const Expr& e) {
@@ -809,19 +1115,29 @@ std::string Emitter::expr(const Expr& e) {
     case ExprKind::Parameter:
         return "?";
     case ExprKind::Column:
-        return e.qualifier.empty() ? name(e.name) : name(e.qualifier) + "." + name(e.name);
+        if (const StoredForm* form = storedForm(e)) {
+            usesFunctions_ = true;
+            return "mdb_exact(" + column(e) + formArguments(*form) + ")";
+        }
+        return column(e);
     case ExprKind::AllColumns:
         return e.qualifier.empty() ? "*" : name(e.qualifier) + ".*";
     case ExprKind::Unary:
         if (e.op == Op::Not)
             return "NOT " + operand(*e.operands[0], kAnd);
         if (isWholeNumberLiteral(e) || e.operands[0]->kind == ExprKind::Number)
-            return "-" + expr(*e.operands[0]);
+            return constant(e);
+        if (isExactAccessType(typeOf(e).type)) {
+            usesFunctions_ = true;
+            return exactResult(e, "mdb_sub_exact(0, " + expr(*e.operands[0]) + ")");
+        }
         return "-" + operand(*e.operands[0], kUnary);
     case ExprKind::Binary: {
         const Expr& left = *e.operands[0];
         const Expr& right = *e.operands[1];
         if (isComparison(e.op)) {
+            if (comparesExactly(left, right))
+                return exactComparison(left, e.op, right);
             std::string out = operand(left, kCompare) + comparisonText(e.op);
             if (isNonTextConstant(left) || isNonTextConstant(right))
                 return out + operand(right, kCompare);
@@ -831,7 +1147,11 @@ std::string Emitter::expr(const Expr& e) {
             const char* symbol = e.op == Op::Add ? " + " : e.op == Op::Subtract ? " - " : " * ";
             return expr(left) + symbol + expr(right);
         }
-        return functionCall(functionOf(e.op), e.operands);
+        const bool exact = isExactAccessType(typeOf(e).type);
+        if (e.op == Op::Concat || e.op == Op::Add)
+            return exactResult(e, chainCall(exact ? exactFunctionOf(e.op) : functionOf(e.op), e));
+        return exactResult(
+            e, functionCall(exact ? exactFunctionOf(e.op) : functionOf(e.op), e.operands));
     }
     case ExprKind::Logical: {
         std::string out;
@@ -848,6 +1168,12 @@ std::string Emitter::expr(const Expr& e) {
     }
     case ExprKind::Between: {
         const Expr& value = *e.operands[0];
+        if (comparesExactly(value, *e.operands[1]) || comparesExactly(value, *e.operands[2])) {
+            const std::string range = exactComparison(value, Op::GreaterEqual, *e.operands[1]) +
+                                      " AND " +
+                                      exactComparison(value, Op::LessEqual, *e.operands[2]);
+            return e.negated ? "NOT (" + range + ")" : "(" + range + ")";
+        }
         bool blind = !isNonTextConstant(value) &&
                      !(isNonTextConstant(*e.operands[1]) && isNonTextConstant(*e.operands[2]));
         std::string out = blind ? caseBlind(value) : operand(value, kCompare);
@@ -866,6 +1192,14 @@ std::string Emitter::expr(const Expr& e) {
     }
     case ExprKind::In: {
         const Expr& value = *e.operands[0];
+        if (!e.select &&
+            std::any_of(e.operands.begin() + 1, e.operands.end(),
+                        [&](const ExprPtr& item) { return comparesExactly(value, *item); })) {
+            std::string any;
+            for (std::size_t i = 1; i < e.operands.size(); ++i)
+                any += (i > 1 ? " OR " : "") + exactComparison(value, Op::Equal, *e.operands[i]);
+            return e.negated ? "NOT (" + any + ")" : "(" + any + ")";
+        }
         bool blind = !isNonTextConstant(value);
         if (blind && !e.select) {
             blind = std::any_of(e.operands.begin() + 1, e.operands.end(),
@@ -897,8 +1231,9 @@ std::string Emitter::expr(const Expr& e) {
 
 } // namespace
 
-SqliteEmission emitSqlite(const ast::Statement& statement) {
-    return Emitter().run(statement);
+SqliteEmission emitSqlite(const ast::Statement& statement, const TypedStatement* types,
+                          const ColumnTypeSource* columns) {
+    return Emitter(types, columns).run(statement);
 }
 
 } // namespace mdblite

@@ -28,6 +28,7 @@ using T = AccessType;
 
 struct SumState {
     bool any = false;
+    bool keepExact = false; // a Sum or Avg of Currency or Decimal: all its digits
     bool exact = true;
     bool allIntegers = true;
     Decimal total;
@@ -51,11 +52,14 @@ SumState* sumState(sqlite3_context* ctx, bool create) {
     return *slot;
 }
 
-void sumStep(sqlite3_context* ctx, sqlite3_value* v, const char* function) {
+// `keepExact`: the translator's second argument, written where the Access
+// type of the Sum or Avg is Currency or Decimal.
+void sumStep(sqlite3_context* ctx, sqlite3_value* v, const char* function, bool keepExact) {
     if (isNull(v))
         return;
     SumState* state = sumState(ctx, true);
     state->any = true;
+    state->keepExact = keepExact;
     ++state->count;
     double number = numberOf(v, function);
     state->approximate += number;
@@ -67,8 +71,16 @@ void sumStep(sqlite3_context* ctx, sqlite3_value* v, const char* function) {
     }
 }
 
-void sqliteSumStep(sqlite3_context* ctx, int, Args a) {
-    sumStep(ctx, a[0], "Sum");
+void sqliteSumStep(sqlite3_context* ctx, int n, Args a) {
+    sumStep(ctx, a[0], "Sum", n > 1);
+}
+
+void resultTotal(sqlite3_context* ctx, const SumState& state, const Decimal& d,
+                 const char* function) {
+    if (state.keepExact)
+        resultDecimal(ctx, d, function);
+    else
+        resultApproximate(ctx, d, function);
 }
 
 void sqliteSumFinal(sqlite3_context* ctx) {
@@ -76,13 +88,13 @@ void sqliteSumFinal(sqlite3_context* ctx) {
     if (!state || !state->any)
         return;
     if (state->exact)
-        resultDecimal(ctx, state->total, "Sum");
+        resultTotal(ctx, *state, state->total, "Sum");
     else
         resultNumber(ctx, state->approximate, "Sum");
 }
 
-void sqliteAvgStep(sqlite3_context* ctx, int, Args a) {
-    sumStep(ctx, a[0], "Avg");
+void sqliteAvgStep(sqlite3_context* ctx, int n, Args a) {
+    sumStep(ctx, a[0], "Avg", n > 1);
 }
 
 void sqliteAvgFinal(sqlite3_context* ctx) {
@@ -91,7 +103,7 @@ void sqliteAvgFinal(sqlite3_context* ctx) {
         return;
     Decimal mean;
     if (state->exact && divideDecimals(state->total, Decimal::fromInteger(state->count), mean))
-        resultDecimal(ctx, mean, "Avg");
+        resultTotal(ctx, *state, mean, "Avg");
     else
         resultNumber(ctx, state->approximate / static_cast<double>(state->count), "Avg");
 }

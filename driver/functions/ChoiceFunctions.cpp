@@ -37,10 +37,15 @@ ServerType commonServerType(const Value& a, const Value& b) {
     return ServerType::Text;
 }
 
-void sqliteIIf(sqlite3_context* ctx, int, Args a) {
+// IIf(condition, yes, no); the translator writes IIfs nested in their no part
+// as one call (condition, yes, condition, yes, ..., no), taken in order.
+void sqliteIIf(sqlite3_context* ctx, int n, Args a) {
     // Access evaluates both parts; SQLite has done so before this call.
-    bool condition = !isNull(a[0]) && truthOf(a[0], "IIf");
-    sqlite3_result_value(ctx, condition ? a[1] : a[2]);
+    int at = 0;
+    for (; at + 2 < n; at += 2)
+        if (!isNull(a[at]) && truthOf(a[at], "IIf"))
+            break;
+    sqlite3_result_value(ctx, a[at + 2 < n ? at + 1 : n - 1]);
 }
 
 // Access evaluates both parts; the server only the one it takes.

@@ -131,10 +131,10 @@ void sqliteCCur(sqlite3_context* ctx, int, Args a) {
     Decimal d;
     if (!decimalOf(a[0], d) && !Decimal::fromDouble(numberOf(a[0], "CCur"), d))
         typeMismatch("CCur");
-    d = d.rounded(4, true);
-    if (std::fabs(d.toDouble()) > 922337203685477.5807)
+    std::int64_t units = 0;
+    if (!asCurrency(d, units))
         overflow("CCur");
-    resultDecimal(ctx, d, "CCur");
+    resultDecimal(ctx, Decimal{DecimalDigits(units), 4}, "CCur");
 }
 
 Value serverCCur(const Call& call) {
@@ -147,7 +147,10 @@ void sqliteCDec(sqlite3_context* ctx, int, Args a) {
     Decimal d;
     if (!decimalOf(a[0], d) && !Decimal::fromDouble(numberOf(a[0], "CDec"), d))
         typeMismatch("CDec");
-    resultDecimal(ctx, d, "CDec");
+    Decimal fitted;
+    if (!asAccessDecimal(d, fitted))
+        overflow("CDec");
+    resultDecimal(ctx, fitted, "CDec");
 }
 
 Value serverCDec(const Call& call) {

@@ -1,6 +1,7 @@
 // Arguments and results of the driver's SQLite functions; see SqliteValues.h.
 #include "SqliteValues.h"
 
+#include "StoredNumber.h"
 #include "UnicodeCase.h"
 
 #include <cmath>
@@ -34,12 +35,28 @@ void divisionByZero() {
 
 // --- Arguments -----------------------------------------------------------------
 
+// The exact value an exact-value blob carries (StoredNumber.h).
+bool exactBlobOf(sqlite3_value* v, Decimal& out) {
+    if (sqlite3_value_type(v) != SQLITE_BLOB ||
+        static_cast<std::size_t>(sqlite3_value_bytes(v)) != rackbook::storage::kExactValueBlobSize)
+        return false;
+    const auto* bytes = static_cast<const char*>(sqlite3_value_blob(v));
+    return rackbook::storage::readExactValueBlob(
+        std::string_view(bytes, rackbook::storage::kExactValueBlobSize), out);
+}
+
 std::string textOf(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
         return std::to_string(sqlite3_value_int64(v));
     case SQLITE_FLOAT:
         return access::numberText(sqlite3_value_double(v));
+    case SQLITE_BLOB: {
+        Decimal exact;
+        if (exactBlobOf(v, exact))
+            return exact.toText();
+        return std::string(rawText(v));
+    }
     default:
         return std::string(rawText(v));
     }
@@ -53,6 +70,12 @@ std::optional<DateTime> storedDate(sqlite3_value* v) {
 
 double numberOf(sqlite3_value* v, const char* function) {
     switch (sqlite3_value_type(v)) {
+    case SQLITE_BLOB: {
+        Decimal exact;
+        if (exactBlobOf(v, exact))
+            return exact.toDouble();
+        break;
+    }
     case SQLITE_INTEGER:
         return static_cast<double>(sqlite3_value_int64(v));
     case SQLITE_FLOAT:
@@ -81,6 +104,8 @@ bool decimalOf(sqlite3_value* v, Decimal& out) {
         if (storedDate(v))
             return false;
         return Decimal::fromText(rawText(v), out);
+    case SQLITE_BLOB:
+        return exactBlobOf(v, out);
     default:
         return false;
     }
@@ -151,6 +176,22 @@ void resultNumber(sqlite3_context* ctx, double value, const char* function) {
 }
 
 void resultDecimal(sqlite3_context* ctx, const Decimal& d, const char* function) {
+    if (d.fitsInt64()) {
+        sqlite3_result_int64(ctx, d.toInt64());
+    } else if (d.significantDigits() <= 15 || d.normalized().scale > 60) {
+        // A double stands for the shortest decimal that reads back as it.
+        resultNumber(ctx, d.toDouble(), function);
+    } else {
+        const std::string blob = rackbook::storage::exactValueBlob(d);
+        if (blob.empty()) {
+            resultNumber(ctx, d.toDouble(), function);
+            return;
+        }
+        sqlite3_result_blob(ctx, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+    }
+}
+
+void resultApproximate(sqlite3_context* ctx, const Decimal& d, const char* function) {
     if (d.fitsInt64())
         sqlite3_result_int64(ctx, d.toInt64());
     else

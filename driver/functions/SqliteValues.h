@@ -88,7 +88,11 @@ int optionalInt(int n, Args a, int index, int fallback, const char* function);
 void resultText(sqlite3_context* ctx, const std::string& text);
 // An integer when whole; an overflow for an infinity or NaN.
 void resultNumber(sqlite3_context* ctx, double value, const char* function);
+// An exact value: an integer when whole, a double when it has at most 15
+// significant digits, else the exact-value blob (StoredNumber.h).
 void resultDecimal(sqlite3_context* ctx, const Decimal& d, const char* function);
+// A Double's value: an integer when whole, else the nearest double.
+void resultApproximate(sqlite3_context* ctx, const Decimal& d, const char* function);
 // Invalid outside the years 100 to 9999.
 void resultDate(sqlite3_context* ctx, const access::DateTime& dt, const char* function);
 void resultBool(sqlite3_context* ctx, bool value);

@@ -40,8 +40,8 @@ SQLRETURN SQL_API SQLNumParams(SQLHSTMT statementHandle, SQLSMALLINT* parameterC
 
 SQLRETURN SQL_API SQLBindParameter(SQLHSTMT statementHandle, SQLUSMALLINT parameterNumber,
                                    SQLSMALLINT inputOutputType, SQLSMALLINT valueType,
-                                   SQLSMALLINT parameterType, SQLULEN /*columnSize*/,
-                                   SQLSMALLINT /*decimalDigits*/, SQLPOINTER parameterValue,
+                                   SQLSMALLINT parameterType, SQLULEN columnSize,
+                                   SQLSMALLINT decimalDigits, SQLPOINTER parameterValue,
                                    SQLLEN bufferLength, SQLLEN* strLenOrInd) {
     return withStatement(statementHandle, [&](Statement& statement) -> SQLRETURN {
         if (inputOutputType != SQL_PARAM_INPUT)
@@ -51,6 +51,8 @@ SQLRETURN SQL_API SQLBindParameter(SQLHSTMT statementHandle, SQLUSMALLINT parame
         parameter.number = parameterNumber;
         parameter.cType = valueType;
         parameter.sqlType = parameterType;
+        parameter.columnSize = columnSize;
+        parameter.decimalDigits = decimalDigits;
         parameter.value = parameterValue;
         parameter.bufferLength = bufferLength;
         parameter.indicator = strLenOrInd;

@@ -95,16 +95,16 @@ Fl_Output* makeValue(int x, int y, const std::string& text, bool marked, Fl_Colo
     return value;
 }
 
-const char* outcomeOf(FieldChange change) {
+const char* outcomeOf(MergeChange change) {
     switch (change) {
-    case FieldChange::Here:
+    case MergeChange::Here:
         return kKeptMine;
-    case FieldChange::There:
+    case MergeChange::There:
         return kTakenTheirs;
-    case FieldChange::Alike:
+    case MergeChange::Alike:
         return kChangedAlike;
-    case FieldChange::None:
-    case FieldChange::Both:
+    case MergeChange::None:
+    case MergeChange::Both:
         break;
     }
     return "";
@@ -155,9 +155,9 @@ ConflictWindow::ConflictWindow(const ConflictView& view)
 
 void ConflictWindow::addField(int row, const MergeField& field) {
     const int y = kRowsTop + row * kRowHeight;
-    const bool here = field.change == FieldChange::Here || field.change == FieldChange::Both ||
-                      field.change == FieldChange::Alike;
-    const bool there = field.change != FieldChange::None && field.change != FieldChange::Here;
+    const bool here = field.change == MergeChange::Here || field.change == MergeChange::Both ||
+                      field.change == MergeChange::Alike;
+    const bool there = field.change != MergeChange::None && field.change != MergeChange::Here;
     makeText(kMargin, y, kNameWidth, kRowHeight, field.name, FL_HELVETICA);
     makeValue(columnX(0), y, field.loaded, false, FL_WHITE);
     makeValue(columnX(1), y, field.now, there, kChangedThere);
@@ -168,7 +168,7 @@ void ConflictWindow::addField(int row, const MergeField& field) {
     Fl_Round_Button* theirs = nullptr;
     const int outcomeX = columnX(valueColumns(view_));
     // The key follows the place: it is never picked.
-    if (saving && row > 0 && field.change == FieldChange::Both) {
+    if (saving && row > 0 && field.change == MergeChange::Both) {
         auto* pair = new Fl_Group(outcomeX, y, kOutcomeWidth, kRowHeight);
         mine = new Fl_Round_Button(outcomeX, y, kOutcomeWidth / 2, kRowHeight, kPickMine);
         theirs = new Fl_Round_Button(outcomeX + kOutcomeWidth / 2, y, kOutcomeWidth / 2, kRowHeight,

@@ -3,12 +3,12 @@
 
 namespace {
 
-FieldChange changeOf(bool here, bool there, bool alike) {
+MergeChange changeOf(bool here, bool there, bool alike) {
     if (here && there)
-        return alike ? FieldChange::Alike : FieldChange::Both;
+        return alike ? MergeChange::Alike : MergeChange::Both;
     if (here)
-        return FieldChange::Here;
-    return there ? FieldChange::There : FieldChange::None;
+        return MergeChange::Here;
+    return there ? MergeChange::There : MergeChange::None;
 }
 
 std::string textAt(const std::vector<std::string>& texts, size_t c) {
@@ -41,7 +41,7 @@ std::vector<MergeField> compareFields(const std::vector<std::string>& names,
 
 bool everyFieldPicked(const std::vector<MergeField>& fields, const std::vector<Pick>& picks) {
     for (size_t c = 1; c < fields.size(); ++c) {
-        if (fields[c].change == FieldChange::Both && (c >= picks.size() || picks[c] == Pick::None))
+        if (fields[c].change == MergeChange::Both && (c >= picks.size() || picks[c] == Pick::None))
             return false;
     }
     return true;
@@ -53,8 +53,8 @@ std::vector<std::string> mergedRow(const std::vector<MergeField>& fields,
     for (size_t c = 0; c < fields.size(); ++c) {
         const MergeField& field = fields[c];
         const Pick pick = c < picks.size() ? picks[c] : Pick::None;
-        const bool mine = c > 0 && (field.change == FieldChange::Here ||
-                                    (field.change == FieldChange::Both && pick == Pick::Mine));
+        const bool mine = c > 0 && (field.change == MergeChange::Here ||
+                                    (field.change == MergeChange::Both && pick == Pick::Mine));
         // The shown text of theirs: a date without the time of day, which
         // the save puts back while the date is unchanged.
         row.push_back(mine ? field.typed : textAt(now.texts, c));

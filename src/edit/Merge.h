@@ -12,7 +12,7 @@
 #include <vector>
 
 // How one field changed since this bench loaded the record.
-enum class FieldChange {
+enum class MergeChange {
     None,  // as loaded, here and in the database
     Here,  // typed here only: the typed text is kept
     There, // changed on another bench only: theirs is taken
@@ -25,7 +25,7 @@ struct MergeField {
     std::string loaded; // as loaded here (the Dates_ID with its time of day)
     std::string now;    // as the database holds it now (the same)
     std::string typed;  // as the edit row holds it
-    FieldChange change = FieldChange::None;
+    MergeChange change = MergeChange::None;
 };
 
 // The side a field changed on both sides takes.

@@ -13,7 +13,7 @@
 namespace {
 
 MergeField field(const char* name, const char* loaded, const char* now, const char* typed,
-                 FieldChange change) {
+                 MergeChange change) {
     return MergeField{name, loaded, now, typed, change};
 }
 
@@ -23,11 +23,11 @@ ConflictView saveView() {
     view.kind = ConflictKind::Changed;
     view.loadedKey = view.nowKey = "R1_A_1";
     view.fields = {
-        field("Index_ID", "R1_A_1", "R1_A_1", "R1_A_1", FieldChange::None),
-        field("Strain", "K12", "MG1655", "K12", FieldChange::There),
-        field("Dates_ID", "2003-05-17", "2003-05-17", "2008-12-21", FieldChange::Here),
-        field("Plasmid", "pUC18", "pUC19", "pBR322", FieldChange::Both),
-        field("Comments", "", "checked", "checked", FieldChange::Alike),
+        field("Index_ID", "R1_A_1", "R1_A_1", "R1_A_1", MergeChange::None),
+        field("Strain", "K12", "MG1655", "K12", MergeChange::There),
+        field("Dates_ID", "2003-05-17", "2003-05-17", "2008-12-21", MergeChange::Here),
+        field("Plasmid", "pUC18", "pUC19", "pBR322", MergeChange::Both),
+        field("Comments", "", "checked", "checked", MergeChange::Alike),
     };
     return view;
 }
@@ -127,7 +127,7 @@ TEST_F(ConflictWindowTest, ADeleteShowsWhatChangedAndDeletesAsItIsNow) {
 TEST_F(ConflictWindowTest, AWideRecordScrolls) {
     ConflictView view = saveView();
     for (int i = 0; i < 40; ++i)
-        view.fields.push_back(field("Extra", "", "", "", FieldChange::None));
+        view.fields.push_back(field("Extra", "", "", "", MergeChange::None));
     ConflictWindow wide(view);
     EXPECT_EQ(wide.h(), ConflictWindow(view).h());
     EXPECT_LE(wide.h(), ConflictWindow::firstRowTop() +

@@ -155,7 +155,8 @@ TEST_F(Windows, AFreePlaceClickedIsWhereUpdateItemStoresTheNewRecord) {
     clickPlace(map, 0, 0);
     EXPECT_EQ(appState.editTable->getCell(0, 0), "1_3_A1");
     EXPECT_EQ(appState.editTable->getCell(0, 9), "2003-05-17");
-    EXPECT_EQ(appState.editRowStoredDate.timeOfDay, " 14:30:00");
+    ASSERT_TRUE(appState.editRowLoaded.has_value());
+    EXPECT_EQ(appState.editRowLoaded->timeOfDay, " 14:30:00");
 }
 
 TEST_F(Windows, NextFreePlaceAndAKeptGrid) {

@@ -70,13 +70,13 @@ TEST_F(Conflict, ChangesOnEachSideMergeByThemselves) {
     EXPECT_EQ(view.mode, ConflictMode::Save);
     EXPECT_EQ(view.kind, ConflictKind::Changed);
     EXPECT_EQ(view.nowKey, "R1_A_1");
-    std::vector<FieldChange> changes;
+    std::vector<MergeChange> changes;
     for (const MergeField& field : view.fields)
         changes.push_back(field.change);
     EXPECT_EQ(changes,
-              (std::vector<FieldChange>{FieldChange::None, FieldChange::None, FieldChange::None,
-                                        FieldChange::None, FieldChange::There, FieldChange::Here,
-                                        FieldChange::None}));
+              (std::vector<MergeChange>{MergeChange::None, MergeChange::None, MergeChange::None,
+                                        MergeChange::None, MergeChange::There, MergeChange::Here,
+                                        MergeChange::None}));
     EXPECT_EQ(view.fields[kStrain].loaded, "K12");
     EXPECT_EQ(view.fields[kStrain].now, "MG1655 (B)");
     EXPECT_EQ(view.fields[kDate].loaded, "2003-05-17 14:30:00");
@@ -137,7 +137,7 @@ TEST_F(Conflict, AFieldChangedOnBothSidesTakesThePick) {
         conflictAnswers = {c.answer};
         updateItem();
         ASSERT_EQ(conflicts.size(), 1u);
-        EXPECT_EQ(conflicts[0].fields[kStrain].change, FieldChange::Both);
+        EXPECT_EQ(conflicts[0].fields[kStrain].change, MergeChange::Both);
         EXPECT_EQ(editRow(7), c.editRow);
         const Row row = stored("R1_A_1");
         EXPECT_EQ(row[kStrain], c.strain);
@@ -215,7 +215,7 @@ TEST_F(Conflict, ADeleteOfAChangedRecordWaitsForTheUser) {
     deleteItem();
     ASSERT_EQ(conflicts.size(), 1u);
     EXPECT_EQ(conflicts[0].mode, ConflictMode::Delete);
-    EXPECT_EQ(conflicts[0].fields[kStrain].change, FieldChange::There);
+    EXPECT_EQ(conflicts[0].fields[kStrain].change, MergeChange::There);
     EXPECT_EQ(stored("R1_A_1")[kStrain], "kept by B");
     EXPECT_EQ(appState.editTable->getCell(0, 0), "R1_A_1");
 

@@ -177,37 +177,37 @@ struct MergeCase {
     LoadedRecord loaded;
     LoadedRecord now;
     Texts typed;
-    std::vector<FieldChange> changes; // columns 1 to 6
+    std::vector<MergeChange> changes; // columns 1 to 6
 };
 
 TEST(Merge, EachFieldByWhereItChanged) {
     const LoadedRecord loaded{{"R1_A_1", "R1", "A", "1", "K12", "2003-05-17", "first"}, ""};
     const MergeCase cases[] = {
-        {"nothing changed", loaded, loaded, loaded.texts, std::vector<FieldChange>(6)},
+        {"nothing changed", loaded, loaded, loaded.texts, std::vector<MergeChange>(6)},
         {"typed here, changed there, apart",
          loaded,
          {{"R1_A_1", "R1", "A", "1", "MG1655", "2003-05-17", "first"}, ""},
          {"R1_A_1", "R1", "A", "1", "K12", "2008-12-21", "first"},
-         {FieldChange::None, FieldChange::None, FieldChange::None, FieldChange::There,
-          FieldChange::Here, FieldChange::None}},
+         {MergeChange::None, MergeChange::None, MergeChange::None, MergeChange::There,
+          MergeChange::Here, MergeChange::None}},
         {"the same field both ways, and alike",
          loaded,
          {{"R1_A_1", "R1", "A", "1", "MG1655", "2003-05-17", "second"}, ""},
          {"R1_A_1", "R1", "A", "1", "BL21", "2003-05-17", "second"},
-         {FieldChange::None, FieldChange::None, FieldChange::None, FieldChange::Both,
-          FieldChange::None, FieldChange::Alike}},
+         {MergeChange::None, MergeChange::None, MergeChange::None, MergeChange::Both,
+          MergeChange::None, MergeChange::Alike}},
         {"a case of its own is a change",
          loaded,
          {{"R1_A_1", "R1", "A", "1", "k12", "2003-05-17", "first"}, ""},
          loaded.texts,
-         {FieldChange::None, FieldChange::None, FieldChange::None, FieldChange::There,
-          FieldChange::None, FieldChange::None}},
+         {MergeChange::None, MergeChange::None, MergeChange::None, MergeChange::There,
+          MergeChange::None, MergeChange::None}},
         {"a new time of day is a change of the date",
          loaded,
          {{"R1_A_1", "R1", "A", "1", "K12", "2003-05-17", "first"}, " 09:00:00"},
          loaded.texts,
-         {FieldChange::None, FieldChange::None, FieldChange::None, FieldChange::None,
-          FieldChange::There, FieldChange::None}},
+         {MergeChange::None, MergeChange::None, MergeChange::None, MergeChange::None,
+          MergeChange::There, MergeChange::None}},
     };
     for (const MergeCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -200,7 +200,7 @@ const Accepted kCaseBlind[] = {
     {"SELECT Count(DISTINCT a) FROM t", "SELECT count(DISTINCT a COLLATE NOCASE) AS \"Count(DISTINCT a)\" FROM t"},
     // DISTINCT of plain items groups them; with * or an aggregate it stays DISTINCT.
     {"SELECT DISTINCT a, b, 1 FROM t", "SELECT a, b, 1 FROM t GROUP BY a COLLATE NOCASE, b COLLATE NOCASE"},
-    {"SELECT DISTINCT Rack & '-' & Box FROM t", "SELECT mdb_concat(mdb_concat(Rack, '-'), Box) AS \"Rack & '-' & Box\" FROM t GROUP BY mdb_concat(mdb_concat(Rack, '-'), Box) COLLATE NOCASE"},
+    {"SELECT DISTINCT Rack & '-' & Box FROM t", "SELECT mdb_concat(Rack, '-', Box) AS \"Rack & '-' & Box\" FROM t GROUP BY mdb_concat(Rack, '-', Box) COLLATE NOCASE"},
     {"SELECT DISTINCT * FROM t", "SELECT DISTINCT * FROM t"},
     {"SELECT DISTINCT Count(*) FROM t", "SELECT DISTINCT count(*) AS \"Count(*)\" FROM t"},
     {"SELECT DISTINCT 1 FROM t", "SELECT DISTINCT 1 FROM t"},
@@ -223,7 +223,7 @@ const Accepted kCaseBlind[] = {
 
 // Operators and functions, and how they are written for SQLite.
 const Accepted kExpressions[] = {
-    {"SELECT 'x' & NULL & 'y'", "SELECT mdb_concat(mdb_concat('x', NULL), 'y') AS \"'x' & NULL & 'y'\""},
+    {"SELECT 'x' & NULL & 'y'", "SELECT mdb_concat('x', NULL, 'y') AS \"'x' & NULL & 'y'\""},
     {"SELECT a + b, a - b, a * b, a / b FROM t", "SELECT mdb_add(a, b) AS \"a + b\", mdb_sub(a, b) AS \"a - b\", mdb_mul(a, b) AS \"a * b\", mdb_div(a, b) AS \"a / b\" FROM t"},
     {"SELECT 1 + 2, 3 * 4 - 5, 7 / 2", "SELECT 1 + 2, mdb_sub(3 * 4, 5) AS \"3 * 4 - 5\", mdb_div(7, 2) AS \"7 / 2\""},
     {"SELECT 0.1 + 0.2", "SELECT mdb_add(0.1, 0.2) AS \"0.1 + 0.2\""},
@@ -267,7 +267,7 @@ const Accepted kDefinitions[] = {
     {"CREATE TABLE t (a BYTE, b SHORT, c LONG, d INTEGER, e SINGLE, f DOUBLE, g FLOAT, h NUMBER)",
      "CREATE TABLE t (a BYTE, b SMALLINT, c LONG, d INTEGER, e REAL, f DOUBLE, g DOUBLE, h DOUBLE)"},
     {"CREATE TABLE t (p CURRENCY, q MONEY, r DECIMAL(10,2), s NUMERIC(5), u DECIMAL)",
-     "CREATE TABLE t (p CURRENCY CONSTRAINT \"mdb_range_p\" CHECK (p IS NULL OR abs(p) < 100000000000), q MONEY CONSTRAINT \"mdb_range_q\" CHECK (q IS NULL OR abs(q) < 100000000000), r DECIMAL(10,2) CONSTRAINT \"mdb_range_r\" CHECK (r IS NULL OR abs(r) < 100000000), s NUMERIC(5,0) CONSTRAINT \"mdb_range_s\" CHECK (s IS NULL OR abs(s) < 100000), u DECIMAL(15,0) CONSTRAINT \"mdb_range_u\" CHECK (u IS NULL OR abs(u) < 1000000000000000))"},
+     "CREATE TABLE t (p CURRENCY_INT64 CONSTRAINT \"mdb_range_p\" CHECK (p IS NULL OR (typeof(p) = 'integer')), q CURRENCY_INT64 CONSTRAINT \"mdb_range_q\" CHECK (q IS NULL OR (typeof(q) = 'integer')), r DECIMAL_INT64(10,2) CONSTRAINT \"mdb_range_r\" CHECK (r IS NULL OR (typeof(r) = 'integer' AND abs(r) < 10000000000)), s DECIMAL_INT64(5,0) CONSTRAINT \"mdb_range_s\" CHECK (s IS NULL OR (typeof(s) = 'integer' AND abs(s) < 100000)), u DECIMAL_INT64(18,0) CONSTRAINT \"mdb_range_u\" CHECK (u IS NULL OR (typeof(u) = 'integer' AND abs(u) < 1000000000000000000)))"},
     {"CREATE TABLE t (y YESNO, b BIT DEFAULT TRUE, l LOGICAL NOT NULL)",
      "CREATE TABLE t (y YESNO NOT NULL ON CONFLICT REPLACE DEFAULT 0, b BIT NOT NULL ON CONFLICT REPLACE DEFAULT 1, l YESNO NOT NULL ON CONFLICT REPLACE DEFAULT 0)"},
     {"CREATE TABLE t (d DATETIME DEFAULT #2008-12-21#, e DATE, g GUID, o OLEOBJECT, v VARBINARY(16))",
@@ -451,7 +451,7 @@ const Refused kRefused[] = {
     {"CREATE TABLE t (a VARIANT)", "42000", "a column type"},
     {"CREATE TABLE t (a TEXT(300))", "42000", "at most 255"},
     {"CREATE TABLE t (a DECIMAL(40, 2))", "42000", "1 <= p <= 28"},
-    {"CREATE TABLE t (a DECIMAL(20, 2))", "HYC00", "at most 15 digits"},
+    {"CREATE TABLE t (a DECIMAL(29, 2))", "42000", "1 <= p <= 28"},
     {"CREATE TABLE t (a TEXT PRIMARY KEY, b COUNTER)", "HYC00", "COUNTER"},
     {"CREATE TABLE t (a LONG CHECK (a > 0))", "42000", "CHECK"},
     {"CREATE TABLE t (a LONG DEFAULT Now())", "42000", "a constant"},

@@ -12,9 +12,9 @@ namespace {
 mdblite::ServerNames stockNames() {
     mdblite::ServerTable table;
     table.name = "StockTable";
-    table.columns = {{"Rack", mdblite::ServerType::Text, true, false},
-                     {"Comments", mdblite::ServerType::Text, true, false},
-                     {"Dates_ID", mdblite::ServerType::Date, false, false}};
+    table.columns = {{"Rack", mdblite::ServerType::Text, true, false, {}},
+                     {"Comments", mdblite::ServerType::Text, true, false, {}},
+                     {"Dates_ID", mdblite::ServerType::Date, false, false, {}}};
     mdblite::ServerNames names;
     names.tables.push_back(table);
     names.hasNoCaseCollation = true;

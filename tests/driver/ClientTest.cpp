@@ -92,4 +92,74 @@ TEST_F(Clients, PyodbcListsTablesAndSelects) {
               (Rows{{"XL1"}}));
 }
 
+// A generic client reads the types before it fetches: pyodbc's description,
+// for an answer without rows too, the Python types of the values, and the
+// dtypes pandas gives a frame read with read_sql.
+TEST_F(Clients, PyodbcAndPandasReadTheDescribedTypes) {
+    const std::string script = folder.file("typed_client.py");
+    std::ofstream(script)
+        << "import sys, datetime, decimal, warnings, pyodbc, pandas\n"
+           "cnxn = pyodbc.connect('DBQ=' + sys.argv[1] + ';DRIVER={Microsoft Access Driver "
+           "(*.mdb)};', autocommit=True)\n"
+           "cur = cnxn.cursor()\n"
+           "cur.execute('CREATE TABLE Prices (Item TEXT(20) PRIMARY KEY, Price MONEY, "
+           "Amount NUMERIC(19,4), Wide DECIMAL(28,10), Qty LONG, Small SMALLINT, Ratio DOUBLE, "
+           "Made DATETIME, Done YESNO)')\n"
+           "query = ('SELECT Item, Price, Amount, Wide, Qty, Small, Ratio, Made, Done, "
+           "Sum(Price) AS Total, Price * 3 AS Triple, Avg(Qty) AS Mean, Count(*) AS N, "
+           "Qty > 1 AS Big FROM Prices GROUP BY Item, Price, Amount, Wide, Qty, Small, Ratio, "
+           "Made, Done')\n"
+           "def names(description):\n"
+           "    return [(d[0], d[1].__name__) for d in description]\n"
+           "print('empty:', names(cur.execute(query).description))\n"
+           "print('empty rows:', cur.fetchall())\n"
+           "cur.execute('INSERT INTO Prices VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)', 'a', "
+           "decimal.Decimal('1234.5678'), decimal.Decimal('-12.3456'), "
+           "decimal.Decimal('123456789012345678.0123456789'), 7, 3, 0.5, "
+           "datetime.datetime(2020, 1, 2, 3, 4, 5), True)\n"
+           "row = cur.execute(query).fetchone()\n"
+           "print('rows:', names(cur.description))\n"
+           "print('values:', [type(v).__name__ for v in row])\n"
+           "print('price:', row[1], 'wide:', row[3], 'triple:', repr(row[10]))\n"
+           "with warnings.catch_warnings():\n"
+           "    warnings.simplefilter('ignore')\n"
+           "    frame = pandas.read_sql(query, cnxn)\n"
+           "    exact = pandas.read_sql(query, cnxn, coerce_float=False)\n"
+           "    far = pandas.read_sql('SELECT Made, #2300-01-02# AS Far FROM Prices', cnxn)\n"
+           "print('dtypes:', [str(t) for t in frame.dtypes])\n"
+           "print('exact:', type(exact['Price'][0]).__name__, exact['Total'][0])\n"
+           "print('far:', [str(t) for t in far.dtypes], type(far['Far'][0]).__name__)\n"
+           "cnxn.close()\n";
+    int status = 0;
+    const std::string output = capture("/usr/bin/python3 " + script + " " + db, status);
+    EXPECT_EQ(status, 0) << output;
+    const std::string described =
+        "[('Item', 'str'), ('Price', 'Decimal'), ('Amount', 'Decimal'), ('Wide', 'Decimal'), "
+        "('Qty', 'int'), ('Small', 'int'), ('Ratio', 'float'), ('Made', 'datetime'), "
+        "('Done', 'bool'), ('Total', 'Decimal'), ('Triple', 'Decimal'), ('Mean', 'float'), "
+        "('N', 'int'), ('Big', 'bool')]";
+    EXPECT_NE(output.find("empty: " + described), std::string::npos) << output;
+    EXPECT_NE(output.find("empty rows: []"), std::string::npos) << output;
+    EXPECT_NE(output.find("rows: " + described), std::string::npos) << output;
+    EXPECT_NE(output.find("values: ['str', 'Decimal', 'Decimal', 'Decimal', 'int', 'int', "
+                          "'float', 'datetime', 'bool', 'Decimal', 'Decimal', 'float', 'int', "
+                          "'bool']"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("price: 1234.5678 wide: 123456789012345678.0123456789 triple: "
+                          "Decimal('3703.7034')"),
+              std::string::npos)
+        << output;
+    // read_sql turns Decimals into floats unless told not to (coerce_float).
+    EXPECT_NE(output.find("dtypes: ['object', 'float64', 'float64', 'float64', 'int64', 'int64', "
+                          "'float64', 'datetime64[ns]', 'bool', 'float64', 'float64', 'float64', "
+                          "'int64', 'bool']"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("exact: Decimal 1234.5678"), std::string::npos) << output;
+    // A date past 2262 does not fit datetime64 and stays a datetime object.
+    EXPECT_NE(output.find("far: ['datetime64[ns]', 'object'] datetime"), std::string::npos)
+        << output;
+}
+
 } // namespace

@@ -39,11 +39,13 @@ protected:
     Connection connection;
 };
 
+// Sums and means of Currency are Currency, read with its four digits after the
+// point; a Sum of DECIMAL(10,2) keeps its scale.
 TEST_F(ExactNumbers, TenTimesOneTenthIsExactlyOne) {
-    EXPECT_EQ(one("SELECT Sum(Price) FROM Prices"), "1");
-    EXPECT_EQ(one("SELECT Sum(Amount) FROM Prices"), "1");
+    EXPECT_EQ(one("SELECT Sum(Price) FROM Prices"), "1.0000");
+    EXPECT_EQ(one("SELECT Sum(Amount) FROM Prices"), "1.00");
     EXPECT_EQ(one("SELECT Sum(Price) = 1 FROM Prices"), "1");
-    EXPECT_EQ(one("SELECT Avg(Price) FROM Prices"), "0.1");
+    EXPECT_EQ(one("SELECT Avg(Price) FROM Prices"), "0.1000");
     Statement statement(connection);
     ASSERT_TRUE(SQL_SUCCEEDED(statement.execute("SELECT Sum(Cost) FROM Prices")));
     ASSERT_EQ(SQLFetch(statement.handle()), SQL_SUCCESS);
@@ -56,12 +58,15 @@ TEST_F(ExactNumbers, ArithmeticAndComparisonAreExact) {
     EXPECT_EQ(one("SELECT Count(*) FROM Prices WHERE Price = 0.1"), "10");
     EXPECT_EQ(one("SELECT Count(*) FROM Prices WHERE Price * 3 = 0.3"), "10");
     EXPECT_EQ(one("SELECT Count(*) FROM Prices WHERE Price + 0.2 = 0.3"), "10");
-    EXPECT_EQ(one("SELECT Price * 3 FROM Prices WHERE Item = 'i0'"), "0.3");
+    EXPECT_EQ(one("SELECT Price * 3 FROM Prices WHERE Item = 'i0'"), "0.3000");
     EXPECT_EQ(one("SELECT Price - 0.3 FROM Prices WHERE Item = 'i0'"), "-0.2");
-    EXPECT_EQ(one("SELECT Amount / 3 * 3 FROM Prices WHERE Item = 'i0'"), "0.1");
+    // A Decimal keeps 28 digits, as Access's does: a third of 0.1 is cut there.
+    EXPECT_EQ(one("SELECT Amount / 3 * 3 FROM Prices WHERE Item = 'i0'"),
+              "0.0999999999999999999999999999");
+    EXPECT_EQ(one("SELECT Amount / 4 * 4 FROM Prices WHERE Item = 'i0'"), "0.10000000");
     ASSERT_TRUE(run(connection, "UPDATE Prices SET Price = Price + 0.2 WHERE Item = 'i0'").ok());
     EXPECT_EQ(one("SELECT Item FROM Prices WHERE Price = 0.3"), "i0");
-    EXPECT_EQ(one("SELECT Sum(Price) FROM Prices"), "1.2");
+    EXPECT_EQ(one("SELECT Sum(Price) FROM Prices"), "1.2000");
 }
 
 TEST_F(ExactNumbers, TextsCarryTheColumnsScale) {
@@ -82,7 +87,7 @@ TEST_F(ExactNumbers, DescribedWithPrecisionAndScale) {
         SQLULEN size;
         SQLSMALLINT scale;
     };
-    const Expected expected[] = {{SQL_NUMERIC, 15, 4}, {SQL_DECIMAL, 10, 2}, {SQL_NUMERIC, 15, 4}};
+    const Expected expected[] = {{SQL_NUMERIC, 19, 4}, {SQL_DECIMAL, 10, 2}, {SQL_NUMERIC, 19, 4}};
     for (SQLUSMALLINT c = 1; c <= 3; ++c) {
         SQLCHAR name[32];
         SQLSMALLINT length = 0, type = 0, scale = 0, nullable = 0;
@@ -111,7 +116,7 @@ TEST_F(ExactNumbers, DescribedWithPrecisionAndScale) {
         described.push_back({type, size, digits});
     }
     ASSERT_EQ(described.size(), 4u);
-    EXPECT_EQ(described[1], (std::vector<long>{SQL_NUMERIC, 15, 4}));
+    EXPECT_EQ(described[1], (std::vector<long>{SQL_NUMERIC, 19, 4}));
     EXPECT_EQ(described[2], (std::vector<long>{SQL_DECIMAL, 10, 2}));
 }
 
@@ -131,9 +136,9 @@ TEST_F(ExactNumbers, ListedAmongTheTypes) {
         }
     }
     EXPECT_EQ(listed,
-              (std::vector<std::vector<std::string>>{{"CURRENCY", "15", "<NULL>"},
-                                                     {"NUMERIC", "15", "precision,scale"},
-                                                     {"DECIMAL", "15", "precision,scale"}}));
+              (std::vector<std::vector<std::string>>{{"CURRENCY", "19", "<NULL>"},
+                                                     {"NUMERIC", "28", "precision,scale"},
+                                                     {"DECIMAL", "28", "precision,scale"}}));
 }
 
 TEST_F(ExactNumbers, FetchedAsSqlNumeric) {
@@ -193,7 +198,7 @@ TEST_F(ExactNumbers, BoundAsSqlNumeric) {
 // written.
 TEST_F(ExactNumbers, TooManyDigitsAreRefused) {
     for (const char* sql : {"INSERT INTO Prices (Item, Amount) VALUES ('x', 123456789)",
-                            "INSERT INTO Prices (Item, Price) VALUES ('x', 123456789012)",
+                            "INSERT INTO Prices (Item, Price) VALUES ('x', 922337203685478)",
                             "UPDATE Prices SET Amount = -100000000 WHERE Item = 'i1'"}) {
         Outcome outcome = run(connection, sql);
         EXPECT_FALSE(outcome.ok()) << sql;
@@ -203,6 +208,36 @@ TEST_F(ExactNumbers, TooManyDigitsAreRefused) {
     EXPECT_EQ(one("SELECT Amount FROM Prices WHERE Item = 'i1'"), "0.10");
     EXPECT_TRUE(
         run(connection, "INSERT INTO Prices (Item, Amount) VALUES ('y', 99999999.99)").ok());
+}
+
+// A file made before Currency and Decimal had forms of their own keeps them as
+// plain SQLite numbers under the declarations CURRENCY and DECIMAL(p,s): it
+// opens, every value reads as it was written, sums stay exact, and new values
+// go in as such numbers.
+TEST_F(ExactNumbers, AFileMadeBeforeKeepsItsValues) {
+    sqliteExec(db, "CREATE TABLE Earlier (Item TEXT(20) PRIMARY KEY, Price CURRENCY, "
+                   "Amount DECIMAL(10,2)); INSERT INTO Earlier VALUES ('a', 0.1, 0.1), "
+                   "('b', 12345678901.2345, 99999999.99), ('c', -7, -0.5), ('d', NULL, NULL); "
+                   "CREATE INDEX EarlierPrice ON Earlier (Price)");
+    EXPECT_EQ(run(connection, "SELECT Item, Price, Amount FROM Earlier ORDER BY Price").rows,
+              (Rows{{"d", std::nullopt, std::nullopt},
+                    {"c", "-7.0000", "-0.50"},
+                    {"a", "0.1000", "0.10"},
+                    {"b", "12345678901.2345", "99999999.99"}}));
+    EXPECT_EQ(one("SELECT Sum(Price) FROM Earlier"), "12345678894.3345");
+    EXPECT_EQ(one("SELECT Sum(Amount) FROM Earlier"), "99999999.59");
+    ASSERT_TRUE(run(connection, "UPDATE Earlier SET Price = Price * 3 WHERE Item = 'a'").ok());
+    ASSERT_TRUE(run(connection, "INSERT INTO Earlier VALUES ('e', 0.2, 0.2)").ok());
+    EXPECT_EQ(one("SELECT Count(*) FROM Earlier WHERE Price = 0.3 OR Amount = 0.2"), "2");
+    EXPECT_EQ(sqliteQuery(db, "SELECT typeof(Price), Price FROM Earlier WHERE Item IN ('a', 'e') "
+                              "ORDER BY Item"),
+              (Rows{{"real", "0.3"}, {"real", "0.2"}}));
+    // A column added now takes the exact form.
+    ASSERT_TRUE(run(connection, "ALTER TABLE Earlier ADD COLUMN Cost CURRENCY").ok());
+    ASSERT_TRUE(run(connection, "UPDATE Earlier SET Cost = Price * 2 WHERE Item = 'e'").ok());
+    EXPECT_EQ(one("SELECT Cost FROM Earlier WHERE Item = 'e'"), "0.4000");
+    EXPECT_EQ(sqliteQuery(db, "SELECT typeof(Cost), Cost FROM Earlier WHERE Item = 'e'"),
+              (Rows{{"integer", "4000"}}));
 }
 
 } // namespace

@@ -381,7 +381,7 @@ TEST_F(ServerDatabase, ExactNumbersStayExact) {
     EXPECT_EQ(keys("SELECT Sum(Price) = 1 FROM Prices"), (std::vector<std::string>{"1"}));
     EXPECT_EQ(keys("SELECT Count(*) FROM Prices WHERE Price * 3 = 0.3 AND Amount + 0.2 = 0.3"),
               (std::vector<std::string>{"10"}));
-    EXPECT_EQ(keys("SELECT Avg(Price) FROM Prices"), (std::vector<std::string>{"0.1"}));
+    EXPECT_EQ(keys("SELECT Avg(Price) FROM Prices"), (std::vector<std::string>{"0.1000"}));
     Outcome texts = run(connection, "SELECT Price, Amount FROM Prices WHERE Item = 'I0'");
     ASSERT_TRUE(texts.ok()) << texts.message();
     EXPECT_EQ(texts.rows, (Rows{{"0.1000", "0.10"}}));
@@ -397,7 +397,7 @@ TEST_F(ServerDatabase, ExactNumbersStayExact) {
         ASSERT_EQ(SQLDescribeCol(statement.handle(), c, nullptr, 0, nullptr, &type, &size, &scale,
                                  nullptr),
                   SQL_SUCCESS);
-        EXPECT_EQ(type, SQL_DECIMAL) << c;
+        EXPECT_EQ(type, c == 1 ? SQL_NUMERIC : SQL_DECIMAL) << c; // CURRENCY as on a file
         EXPECT_EQ(size, expected[c - 1].first) << c;
         EXPECT_EQ(scale, expected[c - 1].second) << c;
     }

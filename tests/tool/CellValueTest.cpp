@@ -22,6 +22,8 @@ std::string render(ColumnKind kind, const std::string& text) {
         return "I:" + std::to_string(cell->integer);
     case CellValue::Type::Real:
         return "R:" + formatReal(cell->real);
+    case CellValue::Type::Exact:
+        return "E:" + cell->text;
     case CellValue::Type::Null:
         return "N";
     }

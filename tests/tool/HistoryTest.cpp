@@ -674,6 +674,42 @@ TEST_P(History, TheTriggersFollowTheTablesOwnColumns) {
               (std::vector<Row>{{std::nullopt, std::nullopt, "1"}}));
 }
 
+// Currency and Decimal are listed as the numbers they hold (a file keeps them
+// in forms of its own) and put back exactly.
+TEST_P(History, ExactNumbersAreListedAsNumbersAndPutBackExactly) {
+    place_.reset();
+    if (GetParam() == "file")
+        place_ = std::make_unique<FilePlace>();
+    else
+        place_ = std::make_unique<ServerPlace>();
+    ASSERT_EQ(runInProcess({"create", location(), "--columns",
+                            "Index_ID,Rack,Box,Position,Price:CURRENCY,Whole:DECIMAL(28,0),"
+                            "Tiny:DECIMAL(28,28),Dates_ID"})
+                  .status,
+              0);
+    {
+        Odbc odbc(location());
+        EXPECT_EQ(odbc.change("UPDATE StockTable SET Price = 922337203685477.5807, Whole = "
+                              "-9999999999999999999999999999, Tiny = "
+                              "0.0000000000000000000000000001"),
+                  1);
+        EXPECT_EQ(odbc.change("UPDATE StockTable SET Price = 0.5, Whole = 7, Tiny = 0.25"), 1);
+    }
+    RunResult listed = tool({"history", location(), "--csv"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    for (const char* line :
+         {"Price,922337203685477.5807,0.5000", "Whole,-9999999999999999999999999999,7",
+          "Tiny,0.0000000000000000000000000001,0.2500000000000000000000000000"})
+        EXPECT_NE(listed.out.find(line), std::string::npos) << line << "\n" << listed.out;
+    RunResult restored = tool({"restore", location(), "1_1_1"});
+    ASSERT_EQ(restored.status, 0) << restored.err;
+    RunResult exported = tool({"export-csv", location()});
+    EXPECT_NE(exported.out.find(",922337203685477.5807,-9999999999999999999999999999,"
+                                "0.0000000000000000000000000001,"),
+              std::string::npos)
+        << exported.out;
+}
+
 // A record wider than one call of SQLite's printf takes (127 arguments) is
 // kept whole, each value under its own name.
 TEST_P(History, AWideRecordIsKeptWhole) {

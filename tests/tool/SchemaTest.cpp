@@ -49,6 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
         SpecCase{"Index_ID:TEXT(100),Rack,Box,Position,Mass:DOUBLE,Dates_ID:DATETIME",
                  "Index_ID:TEXT(100),Rack:TEXT,Box:TEXT,Position:TEXT,Mass:DOUBLE,"
                  "Dates_ID:DATETIME"},
+        SpecCase{"Index_ID,Rack,Box,Position,Dates_ID,Price:money,Tiny:DECIMAL(28,28),"
+                 "Whole:NUMERIC(19)",
+                 "Index_ID:TEXT(255),Rack:TEXT,Box:TEXT,Position:TEXT,Dates_ID:DATETIME,"
+                 "Price:MONEY,Tiny:DECIMAL(28,28),Whole:NUMERIC(19)"},
         SpecCase{"Rack,Index_ID,Box,Position,Dates_ID", "!the first column must be Index_ID"},
         SpecCase{"Index_ID,Rack,Box,Dates_ID", "!three place columns"},
         SpecCase{"Index_ID,Rack,Box,Position", "!exactly one Dates_ID"},
@@ -61,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         SpecCase{"Index_ID,Rack,Box,Position,Dates_ID,My Notes", "!not a plain name"},
         SpecCase{"Index_ID,Rack,Box,Position,Dates_ID,Notes:BLOB", "!unknown type"},
         SpecCase{"Index_ID,Rack,Box,Position,Dates_ID,Notes:TEXT(300)", "!unknown type"},
+        SpecCase{"Index_ID,Rack,Box,Position,Dates_ID,Big:DECIMAL(29,0)", "!unknown type"},
+        SpecCase{"Index_ID,Rack,Box,Position,Dates_ID,Odd:NUMERIC(5,6)", "!unknown type"},
         SpecCase{"Index_ID,Rack,,Position,Dates_ID", "!column 3 has no name"}));
 
 TEST(DefaultLayout, FollowsTheHelpLines) {

@@ -169,6 +169,49 @@ TEST(ServerCommands, CopyCarriesAFileToAServerAndBackExactly) {
               query(file, "SELECT name, type FROM pragma_table_info('StockTable') ORDER BY cid"));
 }
 
+// Currency and Decimal at the ends of their ranges go from a file to a server
+// and back as they were, through import-csv, copy and export-csv; a value one
+// step past is refused and names the column's type.
+TEST(ServerCommands, CopyCarriesExactNumbersAtTheEndsOfTheirRanges) {
+    TempFolder folder;
+    pgtest::TestDatabase db;
+    const std::string file = folder.file("stock.mdb");
+    ASSERT_EQ(runInProcess({"create", file, "--columns",
+                            "Index_ID,Rack,Box,Position,Price:CURRENCY,Whole:DECIMAL(28,0),"
+                            "Tiny:NUMERIC(28,28),Dates_ID"})
+                  .status,
+              0);
+    const std::string header = "Index_ID,Rack,Box,Position,Price,Whole,Tiny,Dates_ID\r\n";
+    const std::string rows = "A_1_x,A,1,x,922337203685477.5807,9999999999999999999999999999,"
+                             "0.9999999999999999999999999999,2008-12-21\r\n"
+                             "A_1_y,A,1,y,-922337203685477.5808,-9999999999999999999999999999,"
+                             "-0.0000000000000000000000000001,2008-12-21\r\n"
+                             "A_1_z,A,1,z,0.1000,0,0.1000000000000000000000000000,\r\n";
+    const std::string csv = folder.file("in.csv");
+    writeFile(csv, header + rows);
+    ASSERT_EQ(runInProcess({"import-csv", file, csv, "--replace"}).status, 0);
+    RunResult original = runInProcess({"export-csv", file});
+    EXPECT_EQ(original.out, header + rows);
+
+    ASSERT_EQ(runInProcess({"copy", file, db.uri()}).status, 0);
+    EXPECT_EQ(db.query("SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = "
+                       "'\"StockTable\"'::regclass AND attname IN ('Price', 'Whole', 'Tiny') "
+                       "ORDER BY attnum"),
+              (pgtest::Rows{{"numeric(19,4)"}, {"numeric(28,0)"}, {"numeric(28,28)"}}));
+    const std::string back = folder.file("back.mdb");
+    ASSERT_EQ(runInProcess({"copy", db.uri(), back}).status, 0);
+    EXPECT_EQ(runInProcess({"export-csv", db.uri()}).out, original.out);
+    EXPECT_EQ(runInProcess({"export-csv", back}).out, original.out);
+
+    for (const std::string& target : {file, db.uri()}) {
+        writeFile(csv, header + "A_1_w,A,1,w,922337203685477.5808,1,0,2008-12-21\r\n");
+        RunResult past = runInProcess({"import-csv", target, csv});
+        EXPECT_EQ(past.status, 1) << target;
+        EXPECT_NE(past.err.find("922337203685477.5808"), std::string::npos) << past.err;
+        EXPECT_EQ(runInProcess({"export-csv", target}).out, original.out) << target;
+    }
+}
+
 TEST(ServerCommands, CopyIsAllOrNothing) {
     TempFolder folder;
     pgtest::TestDatabase db;

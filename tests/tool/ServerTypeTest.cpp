@@ -37,7 +37,8 @@ TEST(ServerType, EachDeclarationTheToolMeetsTakesItsServerType) {
         {"REAL", "double precision"},
         {"FLOAT", "double precision"},
         {"SINGLE", "double precision"},
-        {"CURRENCY", "numeric(19,4)"},
+        {"CURRENCY", "numeric(19,4) CONSTRAINT \"mdb_range_Amount\" CHECK (\"Amount\" BETWEEN "
+                     "-922337203685477.5808 AND 922337203685477.5807)"},
         {"DECIMAL(10,2)", "numeric(10,2)"},
         {"NUMERIC(19,4)", "numeric(19,4)"},
         {"numeric(10, 2)", "numeric(10,2)"},
@@ -46,7 +47,8 @@ TEST(ServerType, EachDeclarationTheToolMeetsTakesItsServerType) {
         {"NUMERIC(1.5)", "double precision"},
         // Declarations the tool reads as text (kindOfDeclaredType).
         {"SHORT", "varchar COLLATE \"lab\".\"nocase\""},
-        {"MONEY", "varchar COLLATE \"lab\".\"nocase\""},
+        {"MONEY", "numeric(19,4) CONSTRAINT \"mdb_range_Amount\" CHECK (\"Amount\" BETWEEN "
+                  "-922337203685477.5808 AND 922337203685477.5807)"},
         {"GUID", "varchar COLLATE \"lab\".\"nocase\""},
         {"BINARY(16)", "varchar(16) COLLATE \"lab\".\"nocase\""},
     };

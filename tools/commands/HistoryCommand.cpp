@@ -46,11 +46,29 @@ std::string writerText(const HistoryEntry& entry) {
     return text;
 }
 
-void listText(const std::vector<HistoryEntry>& entries, std::ostream& out) {
+// The changes of an entry with the values of exact columns as numbers.
+std::vector<FieldChange> shownChanges(const HistoryEntry& entry,
+                                      const std::vector<Column>& columns) {
+    std::vector<FieldChange> changes = changedFields(entry);
+    for (FieldChange& change : changes) {
+        const int at = findColumn(columns, change.name);
+        if (at < 0)
+            continue;
+        const std::string& declared = columns[static_cast<std::size_t>(at)].declaredType;
+        if (change.before)
+            change.before = storedNumberValue(*change.before, declared);
+        if (change.after)
+            change.after = storedNumberValue(*change.after, declared);
+    }
+    return changes;
+}
+
+void listText(const std::vector<HistoryEntry>& entries, const std::vector<Column>& columns,
+              std::ostream& out) {
     for (const HistoryEntry& entry : entries) {
         out << entry.when << " UTC  " << writerText(entry) << "  " << entry.kind << "  "
             << keyText(entry.keyBefore) << " -> " << keyText(entry.keyAfter) << "\n";
-        for (const FieldChange& change : changedFields(entry)) {
+        for (const FieldChange& change : shownChanges(entry, columns)) {
             out << "    " << change.name << ": ";
             if (change.before && change.after)
                 out << showValue(*change.before) << " -> " << showValue(*change.after);
@@ -61,14 +79,15 @@ void listText(const std::vector<HistoryEntry>& entries, std::ostream& out) {
     }
 }
 
-void listCsv(const std::vector<HistoryEntry>& entries, std::ostream& out) {
+void listCsv(const std::vector<HistoryEntry>& entries, const std::vector<Column>& columns,
+             std::ostream& out) {
     out << formatCsvRecord({std::string("When"), std::string("Who"), std::string("Role"),
                             std::string("Kind"), std::string("KeyBefore"), std::string("KeyAfter"),
                             std::string("Field"), std::string("Before"), std::string("After")});
     for (const HistoryEntry& entry : entries) {
         const std::vector<std::optional<std::string>> head{
             entry.when, entry.who, entry.role, entry.kind, entry.keyBefore, entry.keyAfter};
-        const std::vector<FieldChange> changes = changedFields(entry);
+        const std::vector<FieldChange> changes = shownChanges(entry, columns);
         if (changes.empty()) {
             auto row = head;
             row.insert(row.end(), {std::nullopt, std::nullopt, std::nullopt});
@@ -143,10 +162,11 @@ void historyCommand(const Words& args, std::ostream& out) {
                                      }),
                       entries.end());
     std::reverse(entries.begin(), entries.end());
+    const std::vector<Column> columns = store->readColumns(kStockTable);
     if (arguments.flag("--csv"))
-        listCsv(entries, out);
+        listCsv(entries, columns, out);
     else
-        listText(entries, out);
+        listText(entries, columns, out);
 }
 
 void restoreCommand(const Words& args, std::ostream& out) {

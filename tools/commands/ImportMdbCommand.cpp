@@ -7,6 +7,7 @@
 // StockTable in the program's layout (--as-stock), all or nothing.
 #include "commands/Commands.h"
 
+#include "NumberText.h"
 #include "ToolError.h"
 #include "commands/Arguments.h"
 #include "db/PendingFile.h"
@@ -103,17 +104,17 @@ CellValue cellOf(const AccessValue& value, const ColumnPlan& column, std::uint64
     case AccessValue::Kind::Null:
         return CellValue::null();
     case AccessValue::Kind::Text:
-    case AccessValue::Kind::Exact: // bound as its text, so that no digit is lost
         return CellValue::ofText(value.text);
     case AccessValue::Kind::Integer:
         return CellValue::ofInteger(value.integer);
     case AccessValue::Kind::Real:
         return CellValue::ofReal(value.real);
+    case AccessValue::Kind::Exact:
+        return CellValue::ofExact(value.text);
     case AccessValue::Kind::Days: {
         auto date = dateTimeFromAccessDays(value.real);
         if (!date) {
-            char number[40];
-            std::snprintf(number, sizeof number, "%.17g", value.real);
+            const std::string number = storage::doubleText(value.real, 17);
             throw ToolError(rowName(row) + ", column " + column.source.name +
                             ": the Date/Time value " + number + " lies outside years 1 to 9999");
         }

@@ -1,6 +1,10 @@
 // Conversions between texts and cells; see CellValue.h.
 #include "db/CellValue.h"
 
+#include "ExactDecimal.h"
+#include "NumberText.h"
+#include "StoredNumber.h"
+#include "ToolError.h"
 #include "db/Sqlite.h"
 #include "schema/DateText.h"
 
@@ -37,11 +41,8 @@ std::optional<CellValue> readInteger(const std::string& text, std::string& error
 }
 
 std::optional<CellValue> readReal(const std::string& text, std::string& error) {
-    const char* start = text.c_str();
-    char* end = nullptr;
-    double value = std::strtod(start, &end);
-    if (end == start || *end != '\0' || std::isspace(static_cast<unsigned char>(text[0])) ||
-        !std::isfinite(value)) {
+    double value = 0;
+    if (!storage::readDouble(text, value) || !std::isfinite(value)) {
         error = "\"" + text + "\" is not a number";
         return std::nullopt;
     }
@@ -70,6 +71,14 @@ std::optional<CellValue> cellFromText(ColumnKind kind, const std::string& text,
         return readInteger(text, error);
     case ColumnKind::Double:
         return readReal(text, error);
+    case ColumnKind::Exact: {
+        storage::Decimal value;
+        if (!storage::Decimal::fromText(text, value) || text.front() == ' ' || text.back() == ' ') {
+            error = "\"" + text + "\" is not a number";
+            return std::nullopt;
+        }
+        return CellValue::ofExact(value.toText());
+    }
     case ColumnKind::YesNo:
         return readYesNo(text, error);
     case ColumnKind::DateTime:
@@ -83,8 +92,41 @@ std::optional<CellValue> cellFromText(ColumnKind kind, const std::string& text,
     return std::nullopt;
 }
 
-void bindCell(Statement& statement, int index, const CellValue& value) {
+namespace {
+
+// "Currency" or "Decimal(p,s)": how a user knows the column's type.
+std::string accessTypeName(const storage::StoredForm& form) {
+    if (form.currency)
+        return "Currency (-922337203685477.5808 to 922337203685477.5807)";
+    return "Decimal(" + std::to_string(form.precision) + "," + std::to_string(form.scale) + ")";
+}
+
+} // namespace
+
+void bindCell(Statement& statement, int index, const CellValue& value,
+              const std::string& declaredType) {
     switch (value.type) {
+    case CellValue::Type::Exact: {
+        storage::Decimal exact;
+        if (!storage::Decimal::fromText(value.text, exact))
+            throw ToolError("\"" + value.text + "\" is not a number");
+        const storage::StoredForm form = storage::storedFormOf(declaredType);
+        std::int64_t units = 0;
+        std::string bytes;
+        if (form.kind == storage::StoredKind::Scaled && storage::toScaled(exact, form, units)) {
+            statement.bindInt64(index, units);
+        } else if (form.kind == storage::StoredKind::Blob128 &&
+                   storage::toBlob128(exact, form, bytes)) {
+            statement.bindBlob(index, bytes);
+        } else if (form.exact()) {
+            throw ToolError(value.text + " does not fit the column's " + accessTypeName(form));
+        } else if (exact.fitsInt64()) {
+            statement.bindInt64(index, exact.toInt64()); // a column of an earlier file
+        } else {
+            statement.bindDouble(index, exact.toDouble());
+        }
+        break;
+    }
     case CellValue::Type::Null:
         statement.bindNull(index);
         break;
@@ -101,26 +143,47 @@ void bindCell(Statement& statement, int index, const CellValue& value) {
 }
 
 std::string formatReal(double value) {
-    char text[40];
-    for (int precision = 15; precision <= 17; ++precision) {
-        std::snprintf(text, sizeof text, "%.*g", precision, value);
-        if (std::strtod(text, nullptr) == value)
-            break;
-    }
-    return text;
+    return storage::roundTripText(value);
 }
 
-std::optional<std::string> exportCell(const Statement& row, int column, ColumnKind kind) {
+std::string exactText(const std::string& digits) {
+    storage::Decimal value;
+    if (!storage::Decimal::fromText(digits, value))
+        return digits;
+    // The digits after the point as written: a column's scale, as a file's
+    // export keeps it too.
+    const std::size_t point = digits.find('.');
+    const std::size_t fraction =
+        point == std::string::npos ? 0 : digits.find_first_not_of("0123456789", point + 1);
+    const std::size_t written = point == std::string::npos      ? 0
+                                : fraction == std::string::npos ? digits.size() - point - 1
+                                                                : fraction - point - 1;
+    return value.toText(static_cast<int>(written));
+}
+
+std::optional<std::string> exportCell(const Statement& row, int column, const Column& declared) {
+    const storage::StoredForm form = storage::storedFormOf(declared.declaredType);
     switch (row.columnType(column)) {
     case SQLITE_NULL:
         return std::nullopt;
+    case SQLITE_INTEGER:
+        if (form.kind == storage::StoredKind::Scaled)
+            return storage::fromScaled(row.columnInt64(column), form).toText();
+        break;
+    case SQLITE_BLOB: {
+        storage::Decimal value;
+        if (form.kind == storage::StoredKind::Blob128 &&
+            storage::fromBlob128(row.columnText(column), form, value))
+            return value.toText();
+        break;
+    }
     case SQLITE_FLOAT:
         return formatReal(row.columnDouble(column));
     default:
         break;
     }
     std::string text = row.columnText(column);
-    if (kind == ColumnKind::DateTime)
+    if (declared.kind == ColumnKind::DateTime)
         return exportDateText(text);
     return text;
 }

@@ -14,7 +14,8 @@ namespace rackbook {
 class Statement;
 
 struct CellValue {
-    enum class Type { Null, Text, Integer, Real };
+    // Exact: a Currency or Decimal value, `text` its decimal digits ("-12.5").
+    enum class Type { Null, Text, Integer, Real, Exact };
     Type type = Type::Null;
     std::string text;
     std::int64_t integer = 0;
@@ -24,19 +25,31 @@ struct CellValue {
     static CellValue ofText(std::string value) { return {Type::Text, std::move(value), 0, 0}; }
     static CellValue ofInteger(std::int64_t value) { return {Type::Integer, {}, value, 0}; }
     static CellValue ofReal(double value) { return {Type::Real, {}, 0, value}; }
+    static CellValue ofExact(std::string digits) { return {Type::Exact, std::move(digits), 0, 0}; }
 };
 
 // Reads `text` (non-empty) for a column of `kind`: dates as YYYY-MM-DD or
-// YYYY-MM-DD HH:MM:SS on the calendar, integers, decimal numbers, yes/no as
-// 1/0, true/false, yes/no.  Nothing, with `error` set, when the text does not
+// YYYY-MM-DD HH:MM:SS on the calendar, integers, decimal numbers (exact ones,
+// for Currency and Decimal, as their digits), yes/no as 1/0, true/false,
+// yes/no.  Nothing, with `error` set, when the text does not
 // fit the column.
 std::optional<CellValue> cellFromText(ColumnKind kind, const std::string& text, std::string& error);
 
-void bindCell(Statement& statement, int index, const CellValue& value);
+// Binds a value for a column declared `declaredType` (an exact value in the
+// column's stored form, StoredNumber.h); throws ToolError when an exact value
+// lies beyond the column.
+void bindCell(Statement& statement, int index, const CellValue& value,
+              const std::string& declaredType = {});
 
 // The text an export writes for the value of column `column` of the current
-// row; nothing for NULL.
-std::optional<std::string> exportCell(const Statement& row, int column, ColumnKind kind);
+// row (of `declared`'s kind and stored form); nothing for NULL.
+std::optional<std::string> exportCell(const Statement& row, int column, const Column& declared);
+
+// An exact number's text (a server's numeric) as an export writes it: plain
+// digits with as many after the point as the text has, which is the column's
+// scale ("1.5000" of a Currency), as a file's export writes them; the text
+// itself when it is no number.
+std::string exactText(const std::string& digits);
 
 // The shortest decimal text that reads back as exactly `value`.
 std::string formatReal(double value);

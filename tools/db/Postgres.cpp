@@ -1,6 +1,7 @@
 // The Store of a PostgreSQL database; see Postgres.h.
 #include "db/Postgres.h"
 
+#include "NumberText.h"
 #include "ServerAddress.h"
 #include "ServerMessage.h"
 #include "ServerSql.h"
@@ -44,6 +45,9 @@ void appendCopyField(std::string& out, const CellValue& cell, ColumnKind kind) {
         return;
     case CellValue::Type::Real:
         out += formatReal(cell.real);
+        return;
+    case CellValue::Type::Exact:
+        out += cell.text;
         return;
     case CellValue::Type::Text:
         break;
@@ -278,6 +282,9 @@ public:
             column.declaredType = storage::accessDeclaredType(
                 PQgetvalue(columns.get(), row, 1), PQgetvalue(columns.get(), row, 2),
                 std::atoi(PQgetvalue(columns.get(), row, 3)));
+            // numeric(19,4) is what a CURRENCY column becomes on a server.
+            if (column.declaredType == "NUMERIC(19,4)")
+                column.declaredType = "CURRENCY";
             column.kind = kindOfDeclaredType(column.declaredType);
             out.push_back(std::move(column));
         }
@@ -650,10 +657,11 @@ private:
             return std::nullopt;
         const char* value = PQgetvalue(row, 0, col);
         switch (PQftype(row, col)) {
-        case 700:  // float4
-        case 701:  // float8
-        case 1700: // numeric
-            return formatReal(std::strtod(value, nullptr));
+        case 700: // float4
+        case 701: // float8
+            return formatReal(storage::leadingDouble(value).value_or(0.0));
+        case 1700: // numeric: exact, as its digits
+            return exactText(value);
         case 1082: // date
         case 1114: // timestamp
             return exportDateText(value);

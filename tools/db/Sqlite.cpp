@@ -134,6 +134,12 @@ void Statement::bindText(int index, const std::string& text) {
         fail("binding a value");
 }
 
+void Statement::bindBlob(int index, const std::string& bytes) {
+    if (sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()),
+                          SQLITE_TRANSIENT) != SQLITE_OK)
+        fail("binding a value");
+}
+
 void Statement::bindInt64(int index, std::int64_t value) {
     if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK)
         fail("binding a value");

@@ -49,6 +49,7 @@ public:
     void bindNull(int index);
     void bindText(int index, const std::string& text);
     void bindInt64(int index, std::int64_t value);
+    void bindBlob(int index, const std::string& bytes);
     void bindDouble(int index, double value);
     void bindOptionalText(int index, const std::optional<std::string>& text);
 

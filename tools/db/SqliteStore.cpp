@@ -2,6 +2,7 @@
 // choice between a file and a server by the form of a location.
 #include "db/Store.h"
 
+#include "NumberText.h"
 #include "db/PendingFile.h"
 #include "db/Postgres.h"
 #include "db/Sqlite.h"
@@ -9,6 +10,7 @@
 
 #include "ServerAddress.h"
 #include "StockHistory.h"
+#include "StoredNumber.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,13 +21,20 @@ namespace {
 
 class SqliteRowWriter : public RowWriter {
 public:
-    SqliteRowWriter(Database& db, const std::string& sql, std::string name)
-        : db_(db), insert_(db, sql), name_(std::move(name)) {}
+    SqliteRowWriter(Database& db, const std::string& sql, std::string name,
+                    std::vector<std::string> declaredTypes)
+        : db_(db), insert_(db, sql), name_(std::move(name)),
+          declaredTypes_(std::move(declaredTypes)) {}
 
     void write(const std::vector<CellValue>& row) override {
         ++rows_;
-        for (std::size_t i = 0; i < row.size(); ++i)
-            bindCell(insert_, static_cast<int>(i + 1), row[i]);
+        try {
+            for (std::size_t i = 0; i < row.size(); ++i)
+                bindCell(insert_, static_cast<int>(i + 1), row[i],
+                         i < declaredTypes_.size() ? declaredTypes_[i] : std::string());
+        } catch (const ToolError& e) {
+            throw RowWriteError(rows_, false, e.what());
+        }
         try {
             insert_.step();
         } catch (const ToolError& e) {
@@ -43,6 +52,7 @@ private:
     Database& db_;
     Statement insert_;
     std::string name_;
+    std::vector<std::string> declaredTypes_; // of the file's columns, as written
     std::uint64_t rows_ = 0;
 };
 
@@ -127,7 +137,16 @@ public:
 
     std::unique_ptr<RowWriter> insertInto(const std::string& table,
                                           const std::vector<Column>& columns) override {
-        return std::make_unique<SqliteRowWriter>(db_, insertSql(table, columns), name_);
+        // The file's own declarations tell how it keeps exact numbers.
+        const std::vector<Column> stored = readColumns(table);
+        std::vector<std::string> declared;
+        for (const Column& column : columns) {
+            const int at = findColumn(stored, column.name);
+            declared.push_back(at < 0 ? std::string()
+                                      : stored[static_cast<std::size_t>(at)].declaredType);
+        }
+        return std::make_unique<SqliteRowWriter>(db_, insertSql(table, columns), name_,
+                                                 std::move(declared));
     }
 
     std::uint64_t countRows(const std::string& table) override {
@@ -142,7 +161,7 @@ public:
         ExportRow values(columns.size());
         while (select.step()) {
             for (std::size_t i = 0; i < columns.size(); ++i)
-                values[i] = exportCell(select, static_cast<int>(i), columns[i].kind);
+                values[i] = exportCell(select, static_cast<int>(i), columns[i]);
             each(values);
         }
     }
@@ -293,7 +312,8 @@ public:
         }
         Statement put(db_, sql);
         for (std::size_t i = 0; i < columns.size(); ++i)
-            bindValue(put, static_cast<int>(i + 1), findValue(fields, columns[i].name));
+            bindValue(put, static_cast<int>(i + 1), findValue(fields, columns[i].name),
+                      columns[i].declaredType);
         if (at)
             put.bindText(static_cast<int>(columns.size() + 1), *at);
         put.step();
@@ -364,9 +384,18 @@ private:
 
     // A kept value as the file stores it: texts as texts, whole numbers as
     // integers, others as reals.
-    static void bindValue(Statement& statement, int index, const RecordValue* value) {
+    // A kept value back into its column (`declaredType`: how the file keeps
+    // it; a wide Decimal's hex digits go back as its 16 bytes).
+    static void bindValue(Statement& statement, int index, const RecordValue* value,
+                          const std::string& declaredType) {
+        const std::optional<std::string> bytes =
+            value && storage::storedFormOf(declaredType).kind == storage::StoredKind::Blob128
+                ? storedBlobBytes(*value)
+                : std::nullopt;
         if (!value || value->type == RecordValue::Type::Null) {
             statement.bindNull(index);
+        } else if (bytes) {
+            statement.bindBlob(index, *bytes);
         } else if (value->type == RecordValue::Type::Text) {
             statement.bindText(index, value->text);
         } else if (value->type == RecordValue::Type::Boolean) {
@@ -374,7 +403,7 @@ private:
         } else if (value->text.find_first_of(".eE") == std::string::npos) {
             statement.bindInt64(index, std::strtoll(value->text.c_str(), nullptr, 10));
         } else {
-            statement.bindDouble(index, std::strtod(value->text.c_str(), nullptr));
+            statement.bindDouble(index, storage::leadingDouble(value->text).value_or(0.0));
         }
     }
 

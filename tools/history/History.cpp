@@ -1,12 +1,14 @@
 // The history's records, trails, times and restore plans; see History.h.
 #include "history/History.h"
 
+#include "StoredNumber.h"
 #include "ToolError.h"
 
 #include "UnicodeCase.h"
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 namespace rackbook {
@@ -335,6 +337,36 @@ std::optional<std::string> plainValue(const RecordValue& value) {
     if (value.type == RecordValue::Type::Null)
         return std::nullopt;
     return value.type == RecordValue::Type::Text ? asStoredDate(value.text) : value.text;
+}
+
+std::optional<std::string> storedBlobBytes(const RecordValue& value) {
+    if (value.type != RecordValue::Type::Text || value.text.size() != 32)
+        return std::nullopt;
+    std::string bytes;
+    for (std::size_t i = 0; i < value.text.size(); i += 2) {
+        const std::string pair = value.text.substr(i, 2);
+        if (!std::isxdigit(static_cast<unsigned char>(pair[0])) ||
+            !std::isxdigit(static_cast<unsigned char>(pair[1])))
+            return std::nullopt;
+        bytes += static_cast<char>(std::stoi(pair, nullptr, 16));
+    }
+    return bytes;
+}
+
+RecordValue storedNumberValue(const RecordValue& value, const std::string& declaredType) {
+    const storage::StoredForm form = storage::storedFormOf(declaredType);
+    storage::Decimal number;
+    if (form.kind == storage::StoredKind::Scaled && value.type == RecordValue::Type::Number &&
+        value.text.find_first_not_of("-0123456789") == std::string::npos) {
+        number = storage::fromScaled(std::strtoll(value.text.c_str(), nullptr, 10), form);
+    } else if (form.kind == storage::StoredKind::Blob128) {
+        const std::optional<std::string> bytes = storedBlobBytes(value);
+        if (!bytes || !storage::fromBlob128(*bytes, form, number))
+            return value;
+    } else {
+        return value;
+    }
+    return RecordValue{RecordValue::Type::Number, number.toText(form.scale)};
 }
 
 std::vector<FieldChange> changedFields(const HistoryEntry& entry) {

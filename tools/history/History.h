@@ -45,6 +45,15 @@ struct FieldChange {
     std::optional<RecordValue> before;
     std::optional<RecordValue> after;
 };
+// A kept value of a column that a file keeps in an exact form of its own
+// (Currency as an integer of ten thousandths, a wide Decimal as 16 bytes, kept
+// as their hex digits; StoredNumber.h) as the number it stands for ("0.1000");
+// any other value as it is.
+RecordValue storedNumberValue(const RecordValue& value, const std::string& declaredType);
+// The 16 bytes of a wide Decimal kept as hex digits; nothing when `value` is
+// no such text.
+std::optional<std::string> storedBlobBytes(const RecordValue& value);
+
 // The fields an entry changed, in the record's column order: every field of
 // an added or deleted record that is not NULL, the differing ones of an
 // UPDATE.

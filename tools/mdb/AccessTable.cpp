@@ -8,6 +8,8 @@
 #include "mdb/AccessTable.h"
 
 #include "AccessFile.h"
+#include "ExactDecimal.h"
+#include "NumberText.h"
 #include "ToolError.h"
 #include "mdb/AccessTypes.h"
 

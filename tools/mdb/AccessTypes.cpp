@@ -1,6 +1,8 @@
 // Jet column types and their carried forms; see AccessTypes.h.
 #include "mdb/AccessTypes.h"
 
+#include "NumberText.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -66,13 +68,16 @@ CarriedType carriedTypeOf(const AccessColumn& column) {
 }
 
 double widenSingle(float value) {
-    char text[32];
+    std::string text;
     for (int precision = 6; precision <= 9; ++precision) {
-        std::snprintf(text, sizeof text, "%.*g", precision, static_cast<double>(value));
-        if (std::strtof(text, nullptr) == value)
+        text = storage::doubleText(static_cast<double>(value), precision);
+        double back = 0;
+        if (storage::readDouble(text, back) && static_cast<float>(back) == value)
             break;
     }
-    return std::strtod(text, nullptr);
+    double widened = 0;
+    storage::readDouble(text, widened);
+    return widened;
 }
 
 std::string currencyText(std::int64_t units) {

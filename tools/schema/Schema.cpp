@@ -1,6 +1,8 @@
 // StockTable layouts; see Schema.h.
 #include "schema/Schema.h"
 
+#include "StoredNumber.h"
+
 #include "ToolError.h"
 #include "db/Sqlite.h"
 
@@ -57,14 +59,40 @@ bool readSizedType(const std::string& type, const std::string& base) {
     return size >= 1 && size <= 255;
 }
 
+// A number of one to three digits, or nothing.
+std::optional<int> smallNumber(const std::string& digits) {
+    if (digits.empty() || digits.size() > 3)
+        return std::nullopt;
+    for (char c : digits)
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return std::nullopt;
+    return std::stoi(digits);
+}
+
+// "DECIMAL(28,10)", "NUMERIC(19)" -> true: Access's Decimal holds 1 to 28
+// digits, 0 to all of them after the point.
+bool readDecimalType(const std::string& type, const std::string& base) {
+    if (type.compare(0, base.size() + 1, base + "(") != 0 || type.back() != ')')
+        return false;
+    const std::string inside = type.substr(base.size() + 1, type.size() - base.size() - 2);
+    const std::size_t comma = inside.find(',');
+    const std::optional<int> precision = smallNumber(inside.substr(0, comma));
+    const std::optional<int> scale =
+        comma == std::string::npos ? std::optional<int>(0) : smallNumber(inside.substr(comma + 1));
+    return precision && scale && *precision >= 1 && *precision <= storage::kDecimalDigits &&
+           *scale <= *precision;
+}
+
 bool isKnownType(const std::string& type) {
-    static const char* const plain[] = {"TEXT", "MEMO",  "LONGTEXT", "INTEGER", "LONG",    "DOUBLE",
-                                        "REAL", "FLOAT", "YESNO",    "BIT",     "DATETIME"};
+    static const char* const plain[] = {"TEXT",     "MEMO",     "LONGTEXT", "INTEGER", "LONG",
+                                        "DOUBLE",   "REAL",     "FLOAT",    "YESNO",   "BIT",
+                                        "DATETIME", "CURRENCY", "MONEY"};
     for (const char* name : plain)
         if (type == name)
             return true;
     return readSizedType(type, "TEXT") || readSizedType(type, "VARCHAR") ||
-           readSizedType(type, "CHAR");
+           readSizedType(type, "CHAR") || readDecimalType(type, "DECIMAL") ||
+           readDecimalType(type, "NUMERIC");
 }
 
 Column makeColumn(const std::string& name, const std::string& declaredType) {
@@ -87,7 +115,8 @@ Column parseOneColumn(const std::string& item, std::size_t position) {
                         "\" is not a plain name (letters, digits and _, starting with a letter)");
     if (!isKnownType(type))
         throw ToolError("--columns: column " + name + " has the unknown type \"" + type +
-                        "\" (TEXT, TEXT(n), MEMO, INTEGER, LONG, DOUBLE, YESNO, DATETIME ...)");
+                        "\" (TEXT, TEXT(n), MEMO, INTEGER, LONG, DOUBLE, CURRENCY, "
+                        "DECIMAL(p,s), YESNO, DATETIME ...)");
     if (sameName(name, kDateColumn)) {
         if (colon != std::string::npos && type != "DATETIME")
             throw ToolError("--columns: Dates_ID must be of type DATETIME");
@@ -96,6 +125,21 @@ Column parseOneColumn(const std::string& item, std::size_t position) {
     if (sameName(name, kKeyColumn) && kindOfDeclaredType(type) != ColumnKind::Text)
         throw ToolError("--columns: Index_ID must be a TEXT column");
     return makeColumn(name, type);
+}
+
+// The comma that ends the item starting at `start` (npos: the last item); a
+// comma inside parentheses, as in DECIMAL(10,2), belongs to its item.
+std::size_t nextItemEnd(const std::string& spec, std::size_t start) {
+    int open = 0;
+    for (std::size_t i = start; i < spec.size(); ++i) {
+        if (spec[i] == '(')
+            ++open;
+        else if (spec[i] == ')' && open > 0)
+            --open;
+        else if (spec[i] == ',' && open == 0)
+            return i;
+    }
+    return std::string::npos;
 }
 
 } // namespace
@@ -126,7 +170,7 @@ std::vector<Column> parseColumnSpec(const std::string& spec) {
     std::vector<Column> columns;
     std::size_t start = 0;
     for (;;) {
-        auto comma = spec.find(',', start);
+        auto comma = nextItemEnd(spec, start);
         std::string item =
             spec.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         columns.push_back(parseOneColumn(item, columns.size() + 1));
@@ -168,7 +212,7 @@ void checkLayout(const std::vector<Column>& columns) {
                         "before Dates_ID");
     for (int i = 1; i <= 3; ++i)
         if (columns[i].kind != ColumnKind::Text && columns[i].kind != ColumnKind::Integer &&
-            columns[i].kind != ColumnKind::Double)
+            columns[i].kind != ColumnKind::Double && columns[i].kind != ColumnKind::Exact)
             throw ToolError("the place column " + columns[i].name + " must be text or a number");
 }
 
@@ -182,27 +226,16 @@ ColumnKind kindOfDeclaredType(const std::string& declaredType) {
     if (startsWith("INT") || startsWith("LONG") || startsWith("SMALLINT") || startsWith("BIGINT") ||
         startsWith("COUNTER") || startsWith("BYTE"))
         return ColumnKind::Integer;
+    if (startsWith("NUMERIC(") || startsWith("DECIMAL") || startsWith("CURRENCY") ||
+        startsWith("MONEY"))
+        return ColumnKind::Exact;
     if (startsWith("DOUBLE") || startsWith("REAL") || startsWith("FLOAT") || startsWith("SINGLE") ||
-        startsWith("NUMERIC") || startsWith("DECIMAL") || startsWith("CURRENCY"))
+        startsWith("NUMERIC"))
         return ColumnKind::Double;
     if (startsWith("BIT") || startsWith("YESNO") || startsWith("BOOL") || startsWith("LOGICAL"))
         return ColumnKind::YesNo;
     return ColumnKind::Text;
 }
-
-namespace {
-
-// The type name written into the file. SQLite gives a column whose type
-// name holds none of CHAR, CLOB or TEXT numeric affinity, which would store
-// a text such as "007" or "1e5" as a number and read it back changed; a
-// MEMO column is therefore declared LONGTEXT, the other name of a long text.
-std::string storedTypeName(const Column& column) {
-    if (column.kind == ColumnKind::Memo && upper(column.declaredType) == "MEMO")
-        return "LONGTEXT";
-    return column.declaredType;
-}
-
-} // namespace
 
 std::string columnClauses(ColumnKind kind) {
     switch (kind) {
@@ -280,6 +313,10 @@ storage::AccessColumnType accessTypeOf(const Column& column) {
         if (startsWith("BIGINT"))
             return {AccessColumnKind::BigInt};
         return {startsWith("COUNTER") ? AccessColumnKind::Counter : AccessColumnKind::Long};
+    case ColumnKind::Exact:
+        if (startsWith("CURRENCY") || startsWith("MONEY"))
+            return {AccessColumnKind::Currency};
+        return decimalOf(declared);
     case ColumnKind::Double:
         if (startsWith("NUMERIC") || startsWith("DECIMAL"))
             return decimalOf(declared);
@@ -289,6 +326,25 @@ storage::AccessColumnType accessTypeOf(const Column& column) {
                                                            : AccessColumnKind::Double};
     }
     return {AccessColumnKind::Text};
+}
+
+// The type name written into the file. SQLite gives a column whose type
+// name holds none of CHAR, CLOB or TEXT numeric affinity, which would store
+// a text such as "007" or "1e5" as a number and read it back changed; a
+// MEMO column is therefore declared LONGTEXT, the other name of a long text.
+std::string storedTypeName(const Column& column) {
+    if (column.kind == ColumnKind::Memo && upper(column.declaredType) == "MEMO")
+        return "LONGTEXT";
+    if (column.kind == ColumnKind::Exact) {
+        // A new file keeps Currency and Decimal in their exact forms.
+        const storage::AccessColumnType type = accessTypeOf(column);
+        if (type.kind == storage::AccessColumnKind::Currency)
+            return storage::currencyDeclaration();
+        const int precision = std::clamp(type.precision.value_or(18), 1, 28);
+        return storage::decimalDeclaration(precision,
+                                           std::clamp(type.scale.value_or(0), 0, precision));
+    }
+    return column.declaredType;
 }
 
 } // namespace
@@ -302,6 +358,10 @@ std::string createTableSql(const std::string& table, const std::vector<Column>& 
                columnClauses(columns[i].kind);
         if (i == 0)
             sql += " PRIMARY KEY NOT NULL";
+        const storage::StoredForm form = storage::storedFormOf(storedTypeName(columns[i]));
+        if (form.exact())
+            sql +=
+                " " + storage::storedFormCheck(columns[i].name, quoteName(columns[i].name), form);
     }
     return sql + ")";
 }

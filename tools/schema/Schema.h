@@ -19,7 +19,8 @@ using storage::kDateColumn;          // "Dates_ID"
 using storage::kStockTable;          // "StockTable"
 extern const char* const kKeyColumn; // "Index_ID"
 
-enum class ColumnKind { Text, Memo, Integer, Double, YesNo, DateTime };
+// Exact: CURRENCY, DECIMAL(p,s), NUMERIC(p,s), carried as their digits.
+enum class ColumnKind { Text, Memo, Integer, Double, Exact, YesNo, DateTime };
 
 struct Column {
     std::string name;

@@ -1,63 +1,61 @@
-// Exact decimals; see Decimal.h.
-#include "Decimal.h"
+// Exact decimals on Boost.Multiprecision's integers; see ExactDecimal.h.
+#include "ExactDecimal.h"
 
-#include <charconv>
+#include "NumberText.h"
+
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
-namespace mdblite {
+namespace rackbook::storage {
 namespace {
 
-using Int128 = __int128;
+// The most digits a checked 256-bit integer holds whole.
+constexpr int kMaxDigits = 76;
 
-// 10^38 is the first power of ten an Int128 cannot hold.
-constexpr int kMaxDigits = 38;
-
-Int128 powerOfTen(int n) {
-    Int128 result = 1;
-    for (int i = 0; i < n; ++i)
-        result *= 10;
-    return result;
+DecimalDigits powerOfTen(int n) {
+    return boost::multiprecision::pow(DecimalDigits(10), static_cast<unsigned>(n));
 }
 
-Int128 absolute(Int128 v) {
-    return v < 0 ? -v : v;
-}
-
-int digitCount(Int128 v) {
-    v = absolute(v);
-    int count = 1;
-    while (v >= 10) {
-        v /= 10;
-        ++count;
-    }
-    return count;
+int digitCount(const DecimalDigits& v) {
+    if (v == 0)
+        return 1;
+    const std::string text = boost::multiprecision::abs(v).str();
+    return static_cast<int>(text.size());
 }
 
 // Multiplies by 10^n; false on overflow.
-bool scaleUp(Int128 value, int n, Int128& out) {
-    if (n < 0 || n >= kMaxDigits)
-        return value == 0 && n >= 0 ? (out = 0, true) : false;
-    if (value != 0 && digitCount(value) + n > kMaxDigits)
+bool scaleUp(const DecimalDigits& value, int n, DecimalDigits& out) {
+    if (n < 0)
+        return false;
+    if (value == 0) {
+        out = 0;
+        return true;
+    }
+    if (digitCount(value) + n > kMaxDigits)
         return false;
     out = value * powerOfTen(n);
     return true;
 }
 
-// Brings both to the larger scale.
-bool align(const Decimal& a, const Decimal& b, Int128& x, Int128& y, int& scale) {
-    scale = a.scale > b.scale ? a.scale : b.scale;
+// Both at the larger scale.
+bool align(const Decimal& a, const Decimal& b, DecimalDigits& x, DecimalDigits& y, int& scale) {
+    scale = std::max(a.scale, b.scale);
     return scaleUp(a.digits, scale - a.scale, x) && scaleUp(b.digits, scale - b.scale, y);
 }
 
-std::string digitsOf(Int128 v) {
-    v = absolute(v);
-    std::string out;
-    do {
-        out.insert(out.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
-        v /= 10;
-    } while (v > 0);
-    return out;
+// q = n / d rounded to the nearest integer, halves to even or away from zero.
+DecimalDigits roundedQuotient(const DecimalDigits& n, const DecimalDigits& d, bool halfEven) {
+    DecimalDigits q, r;
+    boost::multiprecision::divide_qr(n, d, q, r);
+    if (r == 0)
+        return q;
+    const DecimalDigits twice = boost::multiprecision::abs(r) * 2;
+    const DecimalDigits divisor = boost::multiprecision::abs(d);
+    const bool odd = (q % 2) != 0;
+    if (twice > divisor || (twice == divisor && (!halfEven || odd)))
+        q += (n < 0) != (d < 0) ? -1 : 1;
+    return q;
 }
 
 } // namespace
@@ -88,12 +86,11 @@ bool Decimal::fromText(std::string_view text, Decimal& out) {
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+'))
         negative = text[i++] == '-';
-    Int128 digits = 0;
+    std::string body;
     int scale = 0;
-    int significant = 0;
     bool any = false, point = false;
     for (; i < text.size(); ++i) {
-        char c = text[i];
+        const char c = text[i];
         if (c == '.' && !point) {
             point = true;
             continue;
@@ -101,12 +98,12 @@ bool Decimal::fromText(std::string_view text, Decimal& out) {
         if (c < '0' || c > '9')
             break;
         any = true;
-        if (digits == 0 && c == '0') {
+        if (body.empty() && c == '0') {
             if (point)
                 ++scale;
             continue;
         }
-        if (significant >= kMaxDigits - 1) {
+        if (static_cast<int>(body.size()) >= kMaxDigits - 2) {
             // Digits beyond what can be held: only zeros may be dropped.
             if (c != '0')
                 return false;
@@ -114,8 +111,7 @@ bool Decimal::fromText(std::string_view text, Decimal& out) {
                 --scale;
             continue;
         }
-        digits = digits * 10 + (c - '0');
-        ++significant;
+        body += c;
         if (point)
             ++scale;
     }
@@ -140,17 +136,20 @@ bool Decimal::fromText(std::string_view text, Decimal& out) {
     blanks();
     if (i != text.size())
         return false;
-    out.digits = negative ? -digits : digits;
-    out.scale = scale;
-    if (out.scale < -kMaxDigits || out.scale > 400)
+    Decimal d;
+    d.digits = body.empty() ? DecimalDigits(0) : DecimalDigits(body);
+    if (negative)
+        d.digits = -d.digits;
+    d.scale = body.empty() ? 0 : scale;
+    if (d.scale < -kMaxDigits || d.scale > 400)
         return false;
-    out = out.normalized();
+    out = d.normalized();
     return true;
 }
 
 double Decimal::toDouble() const {
     std::string text = digits < 0 ? "-" : "";
-    text += digitsOf(digits) + "e" + std::to_string(-scale);
+    text += boost::multiprecision::abs(digits).str() + "e" + std::to_string(-scale);
     double value = 0;
     readDouble(text, value);
     return value;
@@ -159,19 +158,18 @@ double Decimal::toDouble() const {
 std::string Decimal::toText(int minScale) const {
     Decimal d = *this;
     if (d.scale < 0) {
-        Int128 scaled;
-        if (!scaleUp(d.digits, -d.scale, scaled)) {
+        DecimalDigits scaled;
+        if (!scaleUp(d.digits, -d.scale, scaled))
             return doubleText(toDouble());
-        }
         d.digits = scaled;
         d.scale = 0;
     }
-    std::string body = digitsOf(d.digits);
-    int scale = d.scale;
-    if (static_cast<int>(body.size()) <= scale)
-        body.insert(0, static_cast<std::size_t>(scale) + 1 - body.size(), '0');
-    std::string whole = body.substr(0, body.size() - static_cast<std::size_t>(scale));
-    std::string fraction = body.substr(body.size() - static_cast<std::size_t>(scale));
+    std::string body = boost::multiprecision::abs(d.digits).str();
+    const auto scale = static_cast<std::size_t>(d.scale);
+    if (body.size() <= scale)
+        body.insert(0, scale + 1 - body.size(), '0');
+    std::string whole = body.substr(0, body.size() - scale);
+    std::string fraction = body.substr(body.size() - scale);
     while (static_cast<int>(fraction.size()) < minScale)
         fraction += '0';
     std::string out = d.digits < 0 ? "-" : "";
@@ -186,10 +184,10 @@ bool Decimal::isInteger() const {
 }
 
 bool Decimal::fitsInt64() const {
-    Decimal d = normalized();
+    const Decimal d = normalized();
     if (d.scale > 0)
         return false;
-    Int128 value;
+    DecimalDigits value;
     if (!scaleUp(d.digits, -d.scale, value))
         return false;
     return value >= std::numeric_limits<std::int64_t>::min() &&
@@ -197,27 +195,31 @@ bool Decimal::fitsInt64() const {
 }
 
 std::int64_t Decimal::toInt64() const {
-    Decimal d = normalized();
-    Int128 value = d.digits;
+    const Decimal d = normalized();
+    DecimalDigits value = d.digits;
     if (d.scale < 0)
         scaleUp(d.digits, -d.scale, value);
-    return static_cast<std::int64_t>(value);
+    return value.convert_to<std::int64_t>();
+}
+
+int Decimal::integerDigits() const {
+    if (digits == 0)
+        return 0;
+    return std::max(0, digitCount(digits) - scale);
+}
+
+int Decimal::significantDigits() const {
+    const Decimal d = normalized();
+    return d.digits == 0 ? 0 : digitCount(d.digits);
 }
 
 Decimal Decimal::rounded(int newScale, bool halfEven) const {
     if (newScale >= scale)
         return *this;
-    int drop = scale - newScale;
+    const int drop = scale - newScale;
     if (drop >= kMaxDigits)
         return Decimal{0, newScale};
-    Int128 divisor = powerOfTen(drop);
-    Int128 quotient = digits / divisor;
-    Int128 remainder = absolute(digits % divisor);
-    Int128 twice = remainder * 2;
-    bool up = twice > divisor || (twice == divisor && (!halfEven || (quotient % 2) != 0));
-    if (up)
-        quotient += digits < 0 ? -1 : 1;
-    return Decimal{quotient, newScale};
+    return Decimal{roundedQuotient(digits, powerOfTen(drop), halfEven), newScale};
 }
 
 Decimal Decimal::normalized() const {
@@ -231,19 +233,25 @@ Decimal Decimal::normalized() const {
     return d;
 }
 
+bool Decimal::unitsAt(int newScale, DecimalDigits& out) const {
+    const Decimal r = rounded(newScale, true);
+    return scaleUp(r.digits, newScale - r.scale, out);
+}
+
 bool addDecimals(const Decimal& a, const Decimal& b, Decimal& out) {
-    Int128 x, y;
-    int scale;
+    DecimalDigits x, y;
+    int scale = 0;
     if (!align(a, b, x, y, scale))
         return false;
-    if ((y > 0 && x > std::numeric_limits<Int128>::max() - y) ||
-        (y < 0 && x < std::numeric_limits<Int128>::min() - y))
+    try {
+        const DecimalDigits sum = x + y;
+        if (digitCount(sum) > kMaxDigits)
+            return false;
+        out = Decimal{sum, scale}.normalized();
+        return true;
+    } catch (const std::overflow_error&) {
         return false;
-    out = Decimal{x + y, scale};
-    if (digitCount(out.digits) > kMaxDigits)
-        return false;
-    out = out.normalized();
-    return true;
+    }
 }
 
 bool subtractDecimals(const Decimal& a, const Decimal& b, Decimal& out) {
@@ -257,8 +265,7 @@ bool multiplyDecimals(const Decimal& a, const Decimal& b, Decimal& out) {
     }
     if (digitCount(a.digits) + digitCount(b.digits) > kMaxDigits)
         return false;
-    out = Decimal{a.digits * b.digits, a.scale + b.scale};
-    out = out.normalized();
+    out = Decimal{a.digits * b.digits, a.scale + b.scale}.normalized();
     return true;
 }
 
@@ -270,56 +277,48 @@ bool divideDecimals(const Decimal& a, const Decimal& b, Decimal& out) {
         return true;
     }
     // a / b = (a.digits * 10^k / b.digits) * 10^-(a.scale - b.scale + k), with k
-    // chosen to give the quotient 20 or more significant digits.
-    int k = 20 - digitCount(a.digits) + digitCount(b.digits);
+    // chosen to give the quotient 29 or more significant digits.
+    int k = kDecimalDigits + 1 - digitCount(a.digits) + digitCount(b.digits);
     if (k < 0)
         k = 0;
-    Int128 numerator;
+    DecimalDigits numerator;
     if (!scaleUp(a.digits, k, numerator))
         return false;
-    Int128 quotient = numerator / b.digits;
-    Int128 remainder = numerator % b.digits;
-    // One more digit decides the rounding of the last.
-    Int128 next;
-    if (!scaleUp(quotient, 1, next))
-        return false;
-    Int128 tenthRemainder = remainder * 10;
-    next += tenthRemainder / b.digits;
-    bool inexact = tenthRemainder % b.digits != 0;
-    out = Decimal{next, a.scale - b.scale + k + 1};
-    if (inexact) {
-        // Keep the quotient correctly rounded to its last digit but one.
-        Decimal rounded = out.rounded(out.scale - 1, false);
-        out = rounded;
-    }
-    out = out.normalized();
+    out = Decimal{roundedQuotient(numerator, b.digits, true), a.scale - b.scale + k}.normalized();
     return true;
 }
 
 int compareDecimals(const Decimal& a, const Decimal& b) {
-    Int128 x, y;
-    int scale;
+    DecimalDigits x, y;
+    int scale = 0;
     if (!align(a, b, x, y, scale)) {
-        double p = a.toDouble(), q = b.toDouble();
+        const double p = a.toDouble(), q = b.toDouble();
         return p < q ? -1 : p > q ? 1 : 0;
     }
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
-std::string doubleText(double value, int significant) {
-    char text[64];
-    std::to_chars_result written = significant > 0
-                                       ? std::to_chars(text, text + sizeof text, value,
-                                                       std::chars_format::general, significant)
-                                       : std::to_chars(text, text + sizeof text, value);
-    return std::string(text, written.ptr);
+bool asAccessDecimal(const Decimal& value, Decimal& out) {
+    Decimal d = value.normalized();
+    if (d.integerDigits() > kDecimalDigits)
+        return false;
+    if (d.digits != 0 && digitCount(d.digits) > kDecimalDigits)
+        d = d.rounded(d.scale - (digitCount(d.digits) - kDecimalDigits), true);
+    if (d.scale > kDecimalDigits)
+        d = d.rounded(kDecimalDigits, true);
+    out = d.normalized();
+    return out.integerDigits() <= kDecimalDigits;
 }
 
-bool readDouble(std::string_view text, double& out) {
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), out);
-    return read.ec == std::errc() && read.ptr == text.data() + text.size();
+bool asCurrency(const Decimal& value, std::int64_t& units) {
+    DecimalDigits scaled;
+    if (!value.unitsAt(4, scaled))
+        return false;
+    if (scaled < std::numeric_limits<std::int64_t>::min() ||
+        scaled > std::numeric_limits<std::int64_t>::max())
+        return false;
+    units = scaled.convert_to<std::int64_t>();
+    return true;
 }
 
-} // namespace mdblite
+} // namespace rackbook::storage
