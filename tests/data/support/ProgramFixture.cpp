@@ -17,6 +17,7 @@
 #include <FL/x.H>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -27,17 +28,29 @@
 namespace {
 
 // One trace file for the whole process; each test reads what was added
-// after it began.
-std::string tracePath() {
-    static const std::string path = [] {
+// after it began.  The file goes when the process ends.
+class TraceFile {
+public:
+    TraceFile() {
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/rackbook-trace-XXXXXX";
-        const int fd = mkstemp(pattern.data());
+        path_ = std::string(base && *base ? base : "/tmp") + "/rackbook-trace-XXXXXX";
+        const int fd = mkstemp(path_.data());
         if (fd >= 0)
             close(fd);
-        return pattern;
-    }();
-    return path;
+    }
+    ~TraceFile() { std::remove(path_.c_str()); }
+    TraceFile(const TraceFile&) = delete;
+    TraceFile& operator=(const TraceFile&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+const std::string& tracePath() {
+    static const TraceFile trace;
+    return trace.path();
 }
 
 long traceSize() {
