@@ -76,18 +76,25 @@ std::vector<ColumnKind> readColumnKinds(const DbConnection& connection) {
 }
 
 WriteEnd runCheckedWrite(const DbConnection& connection, const std::string& statement,
-                         const std::vector<std::string>& parameters) {
+                         const std::vector<std::string>& parameters, std::string* reason) {
     SQLHSTMT handle = connection.statement();
+    // Read while the failed call's diagnostics are still on the handle: the
+    // next call on it (the parameters' unbinding among them) clears them.
+    const auto failed = [&] {
+        if (reason != nullptr)
+            *reason = driverReason(SQL_HANDLE_STMT, handle);
+        return WriteEnd::Failed;
+    };
     const BoundTexts bound(handle, parameters);
     if (!bound.ok())
-        return WriteEnd::Failed;
+        return failed();
     const SQLRETURN executed = executeStatement(handle, statement);
     // A compliant driver answers a searched UPDATE or DELETE that matched
     // nothing with SQL_NO_DATA.
     if (executed == SQL_NO_DATA)
         return WriteEnd::NoMatch;
     if (!succeeded(executed))
-        return WriteEnd::Failed;
+        return failed();
     SQLLEN changed = -1;
     SQLRowCount(handle, &changed);
     SQLFreeStmt(handle, SQL_CLOSE);
@@ -96,7 +103,7 @@ WriteEnd runCheckedWrite(const DbConnection& connection, const std::string& stat
 
 WriteEnd writeIfUnchanged(const DbConnection& connection, const std::string& statement,
                           const std::vector<std::string>& names,
-                          const std::vector<std::string>& values) {
+                          const std::vector<std::string>& values, std::string* reason) {
     const RecordCondition check = recordCondition(names, readColumnKinds(connection), values);
-    return runCheckedWrite(connection, withCondition(statement, check), check.parameters);
+    return runCheckedWrite(connection, withCondition(statement, check), check.parameters, reason);
 }

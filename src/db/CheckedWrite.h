@@ -29,9 +29,11 @@ enum class WriteEnd {
 // Executes `statement` on the connection's statement handle with each of
 // `parameters` bound, in order, as a text (SQL_C_CHAR) input parameter, and
 // tells how it ended by the rows it changed.  The handle is left with no
-// result set and no parameters bound.
+// result set and no parameters bound.  On Failed, `reason` (when given)
+// receives the driver's reason.
 WriteEnd runCheckedWrite(const DbConnection& connection, const std::string& statement,
-                         const std::vector<std::string>& parameters);
+                         const std::vector<std::string>& parameters,
+                         std::string* reason = nullptr);
 
 // The write of a record that was read as `values` (one per column of
 // `names`, StockTable's first columns in order; a date with its stored time
@@ -41,4 +43,5 @@ WriteEnd runCheckedWrite(const DbConnection& connection, const std::string& stat
 // holds `values`, and nothing was written.
 WriteEnd writeIfUnchanged(const DbConnection& connection, const std::string& statement,
                           const std::vector<std::string>& names,
-                          const std::vector<std::string>& values);
+                          const std::vector<std::string>& values,
+                          std::string* reason = nullptr);

@@ -19,7 +19,9 @@ DeleteOutcome deleteChecked(const DbConnection& connection,
     const int dateColumn = dateColumnIndex(columnNames);
     std::vector<std::string> names = columnNames;
     names.resize(std::min(names.size(), loaded.texts.size()));
-    switch (writeIfUnchanged(connection, statement, names, storedValues(loaded, dateColumn))) {
+    std::string reason;
+    switch (writeIfUnchanged(connection, statement, names, storedValues(loaded, dateColumn),
+                             &reason)) {
     case WriteEnd::Written:
         break;
     case WriteEnd::NoMatch: {
@@ -30,7 +32,7 @@ DeleteOutcome deleteChecked(const DbConnection& connection,
         break;
     }
     case WriteEnd::Failed:
-        outcome.alert = kWriteFailed;
+        outcome.alert = withReason(kWriteFailed, reason);
         break;
     }
     return outcome;

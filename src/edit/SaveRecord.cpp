@@ -54,8 +54,9 @@ Alert writeChecked(const DbConnection& connection, const SaveRequest& request,
     const int n = static_cast<int>(request.row.size());
     const std::vector<std::string> names(request.columnNames.begin(),
                                          request.columnNames.begin() + n);
+    std::string reason;
     switch (writeIfUnchanged(connection, text, names,
-                             storedValues(*request.loaded, request.dateColumn))) {
+                             storedValues(*request.loaded, request.dateColumn), &reason)) {
     case WriteEnd::Written:
         outcome.updated = true;
         return std::nullopt;
@@ -66,7 +67,7 @@ Alert writeChecked(const DbConnection& connection, const SaveRequest& request,
     case WriteEnd::Failed:
         break;
     }
-    return kWriteFailed;
+    return withReason(kWriteFailed, reason);
 }
 
 // The occupancy check and the write.  Returns the alert that stops the save.

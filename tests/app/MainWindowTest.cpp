@@ -275,7 +275,7 @@ TEST_F(WindowsTest, HandlesPointAtTheirWidgets) {
         {s.searchFieldCaption, 42},
         {s.searchTextCaption, 43},
         {s.searchInput, 44},
-        {s.changedNotice, 45},
+        {s.changedNotice, 47},
     };
     for (const auto& [handle, position] : handles) {
         SCOPED_TRACE("widget " + std::to_string(position));

@@ -31,7 +31,9 @@ const TypeCase kCases[] = {
     {"Long Integer (MDB_LONGINT)", of(AccessType::LongInteger), "LONG", "integer"},
     {"AutoNumber (MDB_LONGINT, auto)", of(AccessType::LongInteger, 0, 0, 0, true), "COUNTER",
      "integer"},
-    {"Currency (MDB_MONEY)", of(AccessType::Currency), "CURRENCY", "numeric(19,4)"},
+    {"Currency (MDB_MONEY)", of(AccessType::Currency), "CURRENCY",
+     "numeric(19,4) CONSTRAINT \"mdb_range_c\" CHECK (\"c\" BETWEEN -922337203685477.5808 AND "
+     "922337203685477.5807)"},
     {"Single (MDB_FLOAT)", of(AccessType::Single), "REAL", "double precision"},
     {"Double (MDB_DOUBLE)", of(AccessType::Double), "DOUBLE", "double precision"},
     {"Date/Time (MDB_DATETIME)", of(AccessType::DateTime), "DATETIME", "timestamp(0)"},

@@ -201,11 +201,13 @@ TEST_F(ImportMdb, AsStockBringsATableInTheProgramsLayoutKeepingClashingPlaces) {
         columns.push_back({name});
     EXPECT_EQ(query(target, "SELECT name FROM pragma_table_info('StockTable') ORDER BY cid"),
               columns);
-    EXPECT_EQ(query(target, "SELECT Index_ID, Dates_ID, printf('%.4f', Cost) FROM StockTable "
+    // A file keeps a Currency value as its whole count of ten-thousandths.
+    EXPECT_EQ(query(target, "SELECT Index_ID, Dates_ID, typeof(Cost), Cost FROM StockTable "
                             "ORDER BY rowid LIMIT 2"),
-              (std::vector<Row>{
-                  {"Computer Hardware_GEO Rocket_220ZX", "1997-09-02 00:00:00", "1995.5000"},
-                  {"Computer Hardware_GEO Blast_Surger 350", "1997-09-02 00:00:00", "2450.0000"}}));
+              (std::vector<Row>{{"Computer Hardware_GEO Rocket_220ZX", "1997-09-02 00:00:00",
+                                 "integer", "19955000"},
+                                {"Computer Hardware_GEO Blast_Surger 350", "1997-09-02 00:00:00",
+                                 "integer", "24500000"}}));
     // Every record came over; the later ones of a place carry a suffix, and
     // the summary lists each (47 of the 65 share a place with an earlier one,
     // "220zx" that of "220ZX" among them, as the key compares without case).

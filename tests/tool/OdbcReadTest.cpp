@@ -160,9 +160,9 @@ TEST(ToolFilesThroughOdbc, AnAccdbBroughtInAsStockTableSumsItsCurrencyExactly) {
         ASSERT_EQ(result.status, 0) << result.err;
         OdbcFile odbc(target);
         ASSERT_TRUE(odbc.connected()) << odbc.error();
-        // The driver writes a sum as the shortest decimal that is exactly it.
+        // A sum of Currency is a Currency, written with its four decimals.
         EXPECT_EQ(odbc.rows("SELECT Count(*), Sum(Cost) FROM StockTable"),
-                  (std::vector<Row>{{"65", "98164.5"}}))
+                  (std::vector<Row>{{"65", "98164.5000"}}))
             << target;
         EXPECT_EQ(odbc.rows("SELECT Index_ID, Cost FROM StockTable WHERE Index_ID = "
                             "'30050_Sales_344-667'"),
