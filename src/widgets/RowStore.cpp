@@ -220,7 +220,8 @@ private:
     Item itemFor(std::uint32_t stored) const {
         const std::string_view text = store_.storedText(stored, column_);
         unsigned char head[kPrefix] = {};
-        std::memcpy(head, text.data(), std::min(text.size(), kPrefix));
+        if (!text.empty()) // an empty view may have no data at all
+            std::memcpy(head, text.data(), std::min(text.size(), kPrefix));
         return Item{{bigEndian(head), bigEndian(head + 8), bigEndian(head + 16)},
                     static_cast<std::uint32_t>(text.size()),
                     stored};
