@@ -32,8 +32,7 @@ enum class WriteEnd {
 // result set and no parameters bound.  On Failed, `reason` (when given)
 // receives the driver's reason.
 WriteEnd runCheckedWrite(const DbConnection& connection, const std::string& statement,
-                         const std::vector<std::string>& parameters,
-                         std::string* reason = nullptr);
+                         const std::vector<std::string>& parameters, std::string* reason = nullptr);
 
 // The write of a record that was read as `values` (one per column of
 // `names`, StockTable's first columns in order; a date with its stored time
@@ -43,5 +42,4 @@ WriteEnd runCheckedWrite(const DbConnection& connection, const std::string& stat
 // holds `values`, and nothing was written.
 WriteEnd writeIfUnchanged(const DbConnection& connection, const std::string& statement,
                           const std::vector<std::string>& names,
-                          const std::vector<std::string>& values,
-                          std::string* reason = nullptr);
+                          const std::vector<std::string>& values, std::string* reason = nullptr);

@@ -20,8 +20,8 @@ DeleteOutcome deleteChecked(const DbConnection& connection,
     std::vector<std::string> names = columnNames;
     names.resize(std::min(names.size(), loaded.texts.size()));
     std::string reason;
-    switch (writeIfUnchanged(connection, statement, names, storedValues(loaded, dateColumn),
-                             &reason)) {
+    switch (
+        writeIfUnchanged(connection, statement, names, storedValues(loaded, dateColumn), &reason)) {
     case WriteEnd::Written:
         break;
     case WriteEnd::NoMatch: {
