@@ -4,6 +4,7 @@
 #include "boxes/BoxTexts.h"
 #include "boxes/KeptGrids.h"
 #include "boxes/PlaceColumns.h"
+#include "db/CheckedWrite.h"
 #include "db/Diagnostic.h"
 #include "db/OdbcTransaction.h"
 #include "db/Query.h"
@@ -68,8 +69,9 @@ public:
             return plan.refusal;
         if (Alert taken = checkKeys(plan))
             return taken;
+        const CheckedWriter writer(connection_);
         for (std::size_t i = 0; i < plan.steps.size(); ++i)
-            if (Alert written = writeStep(plan.steps[i], source_.record(i)))
+            if (Alert written = writeStep(writer, plan.steps[i], source_.record(i)))
                 return written;
         if (const Alert failed = moveBoxSetting(connection_, fromGrids, request_.from.rack,
                                                 request_.from.box, toGrids, to_.rack, to_.box))
@@ -140,19 +142,24 @@ private:
         return std::nullopt;
     }
 
-    // One record to its new place, only while it is still what was read.
-    Alert writeStep(const grids::MoveStep& step, const StoredRecord& asRead) {
+    // One record to its new place, only while it is still what was read:
+    // checked as a save checks it.
+    Alert writeStep(const CheckedWriter& writer, const grids::MoveStep& step,
+                    const StoredRecord& asRead) {
         const std::string text =
             "UPDATE " + std::string(kStockTable) + " SET " + sqlName(place_.key) + " = " +
             quoted(step.newKey) + ", " + sqlName(place_.rack) + " = " + quoted(to_.rack) + ", " +
             sqlName(place_.box) + " = " + quoted(to_.box) + " WHERE " + sqlName(place_.key) +
-            " = " + quoted(step.oldKey) + " AND " + recordUnchanged(asRead);
-        Query update(connection_, text);
-        if (update.executeResult() == SQL_NO_DATA || (update.executed() && update.rowCount() == 0))
-            return grids::changedMeanwhile(step.oldKey);
-        if (update.executed())
+            " = " + quoted(step.oldKey);
+        Diagnostic why;
+        switch (writer.write(text, asRead, &why)) {
+        case WriteEnd::Written:
             return std::nullopt;
-        const Diagnostic why = statementDiagnostic(update.statement());
+        case WriteEnd::NoMatch:
+            return grids::changedMeanwhile(step.oldKey);
+        case WriteEnd::Failed:
+            break;
+        }
         if (why.state == kStateConstraint)
             return placeTakenMeanwhile(step.newKey);
         return moveFailed(why.message);

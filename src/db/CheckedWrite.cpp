@@ -76,13 +76,14 @@ std::vector<ColumnKind> readColumnKinds(const DbConnection& connection) {
 }
 
 WriteEnd runCheckedWrite(const DbConnection& connection, const std::string& statement,
-                         const std::vector<std::string>& parameters, std::string* reason) {
+                         const std::vector<std::string>& parameters, Diagnostic* why) {
     SQLHSTMT handle = connection.statement();
     // Read while the failed call's diagnostics are still on the handle: the
     // next call on it (the parameters' unbinding among them) clears them.
     const auto failed = [&] {
-        if (reason != nullptr)
-            *reason = driverReason(SQL_HANDLE_STMT, handle);
+        if (why != nullptr)
+            *why = Diagnostic{statementDiagnostic(handle).state,
+                              driverReason(SQL_HANDLE_STMT, handle)};
         return WriteEnd::Failed;
     };
     const BoundTexts bound(handle, parameters);
@@ -101,9 +102,26 @@ WriteEnd runCheckedWrite(const DbConnection& connection, const std::string& stat
     return changed == 0 ? WriteEnd::NoMatch : WriteEnd::Written;
 }
 
+CheckedWriter::CheckedWriter(const DbConnection& connection)
+    : connection_(connection), kinds_(readColumnKinds(connection)) {}
+
+WriteEnd CheckedWriter::write(const std::string& statement, const std::vector<std::string>& names,
+                              const std::vector<std::string>& values, Diagnostic* why) const {
+    const RecordCondition check = recordCondition(names, kinds_, values);
+    return runCheckedWrite(connection_, withCondition(statement, check), check.parameters, why);
+}
+
+WriteEnd CheckedWriter::write(const std::string& statement, const StoredRecord& asRead,
+                              Diagnostic* why) const {
+    std::vector<std::string> shown;
+    shown.reserve(asRead.values.size());
+    for (const StoredValue& value : asRead.values)
+        shown.push_back(value.null ? std::string() : value.text);
+    return write(statement, asRead.names, shown, why);
+}
+
 WriteEnd writeIfUnchanged(const DbConnection& connection, const std::string& statement,
                           const std::vector<std::string>& names,
-                          const std::vector<std::string>& values, std::string* reason) {
-    const RecordCondition check = recordCondition(names, readColumnKinds(connection), values);
-    return runCheckedWrite(connection, withCondition(statement, check), check.parameters, reason);
+                          const std::vector<std::string>& values, Diagnostic* why) {
+    return CheckedWriter(connection).write(statement, names, values, why);
 }

@@ -1,4 +1,4 @@
-// Literals and unchanged-conditions of stored values; see StoredRecord.h.
+// Literals of stored values; see StoredRecord.h.
 #include "db/StoredRecord.h"
 
 #include "db/SqlText.h"
@@ -99,39 +99,4 @@ std::optional<std::string> valueLiteral(ValueKind kind, const StoredValue& value
         break;
     }
     return std::nullopt;
-}
-
-std::string unchangedCondition(const std::string& name, ValueKind kind, const StoredValue& value) {
-    const std::string column = sqlName(name);
-    if (kind == ValueKind::Other)
-        return std::string();
-    if (value.null)
-        return column + " IS NULL";
-    const std::optional<std::string> literal = valueLiteral(kind, value);
-    if (!literal)
-        return std::string();
-    switch (kind) {
-    case ValueKind::Text:
-        return "StrComp(" + column + ", " + *literal + ", 0) = 0";
-    case ValueKind::YesNo:
-        return column + (*literal == "True" ? " <> 0" : " = 0");
-    case ValueKind::Date:
-    case ValueKind::Number:
-    case ValueKind::Other:
-        break;
-    }
-    return column + " = " + *literal;
-}
-
-std::string recordUnchanged(const StoredRecord& record) {
-    std::string conditions;
-    for (std::size_t i = 0; i < record.names.size(); ++i) {
-        const ValueKind kind = i < record.kinds.size() ? record.kinds[i] : ValueKind::Other;
-        const StoredValue value = i < record.values.size() ? record.values[i] : StoredValue{};
-        const std::string condition = unchangedCondition(record.names[i], kind, value);
-        if (condition.empty())
-            continue;
-        conditions += (conditions.empty() ? "" : " AND ") + condition;
-    }
-    return conditions;
 }

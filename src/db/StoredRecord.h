@@ -1,10 +1,7 @@
 // A record as a data step read it, and how its values go back into the
-// statements of the Access dialect: as literals that write them, and as the
-// conditions that hold only while the stored record is still what was read.
-// A write that carries those conditions in its WHERE changes nothing when
-// another bench changed the record in between, and says so by the count of
-// rows it changed: the check and the write are one statement.  Pure
-// functions, tested as tables.
+// statements of the Access dialect as literals that write them.  A write of
+// such a record checks it first as db/CheckedWrite.h does.  Pure functions,
+// tested as tables.
 #pragma once
 
 #include <optional>
@@ -42,14 +39,3 @@ struct StoredRecord {
 // written so: a number column given something that is no number, a date
 // that is no date, a Yes/No that is neither, any value of an Other column.
 std::optional<std::string> valueLiteral(ValueKind kind, const StoredValue& value);
-
-// The condition that holds while column `name` still holds `value`:
-// "name IS NULL"; "StrComp(name, 'text', 0) = 0"; "name = #date#";
-// "name = 12.5"; "name <> 0" or "name = 0".  The empty text when the value
-// cannot be compared (an Other column, or a value valueLiteral refuses).
-// Names are written as the program writes them (sqlName).
-std::string unchangedCondition(const std::string& name, ValueKind kind, const StoredValue& value);
-
-// The conditions of every column of `record` joined with " AND ", the
-// columns that cannot be compared left out.
-std::string recordUnchanged(const StoredRecord& record);

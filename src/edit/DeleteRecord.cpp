@@ -19,9 +19,9 @@ DeleteOutcome deleteChecked(const DbConnection& connection,
     const int dateColumn = dateColumnIndex(columnNames);
     std::vector<std::string> names = columnNames;
     names.resize(std::min(names.size(), loaded.texts.size()));
-    std::string reason;
+    Diagnostic why;
     switch (
-        writeIfUnchanged(connection, statement, names, storedValues(loaded, dateColumn), &reason)) {
+        writeIfUnchanged(connection, statement, names, storedValues(loaded, dateColumn), &why)) {
     case WriteEnd::Written:
         break;
     case WriteEnd::NoMatch: {
@@ -32,7 +32,7 @@ DeleteOutcome deleteChecked(const DbConnection& connection,
         break;
     }
     case WriteEnd::Failed:
-        outcome.alert = withReason(kWriteFailed, reason);
+        outcome.alert = withReason(kWriteFailed, why.message);
         break;
     }
     return outcome;

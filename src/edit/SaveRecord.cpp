@@ -54,9 +54,9 @@ Alert writeChecked(const DbConnection& connection, const SaveRequest& request,
     const int n = static_cast<int>(request.row.size());
     const std::vector<std::string> names(request.columnNames.begin(),
                                          request.columnNames.begin() + n);
-    std::string reason;
+    Diagnostic why;
     switch (writeIfUnchanged(connection, text, names,
-                             storedValues(*request.loaded, request.dateColumn), &reason)) {
+                             storedValues(*request.loaded, request.dateColumn), &why)) {
     case WriteEnd::Written:
         outcome.updated = true;
         return std::nullopt;
@@ -67,7 +67,7 @@ Alert writeChecked(const DbConnection& connection, const SaveRequest& request,
     case WriteEnd::Failed:
         break;
     }
-    return withReason(kWriteFailed, reason);
+    return withReason(kWriteFailed, why.message);
 }
 
 // The occupancy check and the write.  Returns the alert that stops the save.

@@ -1,6 +1,7 @@
 // Reading a record's history and restoring one of its versions through ODBC.
 #include "history/RecordHistory.h"
 
+#include "db/CheckedWrite.h"
 #include "db/Diagnostic.h"
 #include "db/Query.h"
 #include "db/ResultColumns.h"
@@ -118,7 +119,8 @@ std::optional<std::string> otherHolder(const DbConnection& connection, const Rec
 }
 
 // The statement that writes `assignments` (column, literal) back: an UPDATE
-// of the record as read, or an INSERT when it is deleted.
+// of the record by its key (checked against the record as read when it is
+// run), or an INSERT when it is deleted.
 std::string restoreStatement(const RecordHistory& history,
                              const std::vector<std::pair<std::string, std::string>>& assignments) {
     std::string text;
@@ -126,8 +128,7 @@ std::string restoreStatement(const RecordHistory& history,
         for (const auto& [name, literal] : assignments)
             text += (text.empty() ? "" : ", ") + sqlName(name) + " = " + literal;
         return "UPDATE " + std::string(kStockTable) + " SET " + text + " WHERE " +
-               sqlName(history.current->names.front()) + " = " + quoted(*history.currentKey) +
-               " AND " + recordUnchanged(*history.current);
+               sqlName(history.current->names.front()) + " = " + quoted(*history.currentKey);
     }
     std::string names;
     for (const auto& [name, literal] : assignments) {
@@ -135,6 +136,15 @@ std::string restoreStatement(const RecordHistory& history,
         text += (text.empty() ? "" : ", ") + literal;
     }
     return "INSERT INTO " + std::string(kStockTable) + " (" + names + ") VALUES (" + text + ")";
+}
+
+// Runs the restore's statement: an UPDATE only while the record is still
+// what the history window read (as a save checks it), an INSERT as it is.
+WriteEnd writeRestore(const DbConnection& connection, const RecordHistory& history,
+                      const std::string& statement, Diagnostic& why) {
+    if (history.current)
+        return CheckedWriter(connection).write(statement, *history.current, &why);
+    return runCheckedWrite(connection, statement, {}, &why);
 }
 
 } // namespace
@@ -217,21 +227,19 @@ RestoreOutcome restoreVersion(const std::string& path, const RecordHistory& hist
         outcome.alert = placeHeldText(version->key, *holder);
         return outcome;
     }
-    {
-        Query write(connection, restoreStatement(history, assignments));
-        if (write.executeResult() == SQL_NO_DATA ||
-            (history.current && write.executed() && write.rowCount() == 0)) {
-            outcome.changedMeanwhile = true;
-            outcome.alert = changedSinceReadText(*history.currentKey);
-            return outcome;
-        }
-        if (!write.executed()) {
-            const Diagnostic why = statementDiagnostic(write.statement());
-            outcome.alert = why.state == kStateConstraint
-                                ? placeHeldText(version->key, "of another bench")
-                                : restoreFailedText(why.message);
-            return outcome;
-        }
+    Diagnostic why;
+    switch (writeRestore(connection, history, restoreStatement(history, assignments), why)) {
+    case WriteEnd::Written:
+        break;
+    case WriteEnd::NoMatch:
+        outcome.changedMeanwhile = true;
+        outcome.alert = changedSinceReadText(*history.currentKey);
+        return outcome;
+    case WriteEnd::Failed:
+        outcome.alert = why.state == kStateConstraint
+                            ? placeHeldText(version->key, "of another bench")
+                            : restoreFailedText(why.message);
+        return outcome;
     }
     outcome.restored = true;
     outcome.key = version->key;

@@ -48,33 +48,4 @@ TEST(StoredRecord, LiteralsWriteEachKindAsTheDialectReadsIt) {
         EXPECT_EQ(valueLiteral(c.kind, c.value), c.literal) << c.value.text;
 }
 
-TEST(StoredRecord, ConditionsHoldOnlyWhileTheValueIsAsRead) {
-    const struct {
-        const char* name;
-        ValueKind kind;
-        StoredValue value;
-        const char* condition;
-    } cases[] = {
-        {"Strain", ValueKind::Text, text("DH5alpha"), "StrComp(Strain, 'DH5alpha', 0) = 0"},
-        {"Strain", ValueKind::Text, text(""), "StrComp(Strain, '', 0) = 0"},
-        {"Strain", ValueKind::Text, kNull, "Strain IS NULL"},
-        {"Two words", ValueKind::Text, text("x"), "StrComp([Two words], 'x', 0) = 0"},
-        {"Date", ValueKind::Date, text("2003-05-17 00:00:00"), "[Date] = #2003-05-17 00:00:00#"},
-        {"Copies", ValueKind::Number, text("12"), "Copies = 12"},
-        {"Done", ValueKind::YesNo, text("1"), "Done <> 0"},
-        {"Done", ValueKind::YesNo, text("0"), "Done = 0"},
-        {"Done", ValueKind::YesNo, kNull, "Done IS NULL"},
-        {"Picture", ValueKind::Other, text("x"), ""},
-        {"Copies", ValueKind::Number, text("twelve"), ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(unchangedCondition(c.name, c.kind, c.value), c.condition) << c.name;
-
-    const StoredRecord record{{"Index_ID", "Rack", "Picture", "Comments"},
-                              {ValueKind::Text, ValueKind::Text, ValueKind::Other, ValueKind::Text},
-                              {text("1_A_1"), text("1"), text("x"), kNull}};
-    EXPECT_EQ(recordUnchanged(record), "StrComp(Index_ID, '1_A_1', 0) = 0 AND "
-                                       "StrComp(Rack, '1', 0) = 0 AND Comments IS NULL");
-}
-
 } // namespace
