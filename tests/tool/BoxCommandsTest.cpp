@@ -5,6 +5,7 @@
 // was; a move is kept in the history.
 #include "PgServer.h"
 #include "TempFolder.h"
+#include "ToolPlaces.h"
 #include "ToolTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,61 +20,13 @@ using namespace testsupport;
 
 namespace {
 
-// Where a case runs, with SQL run around the tool.
-class Place {
-public:
-    virtual ~Place() = default;
-    virtual std::string location() const = 0;
-    virtual void around(const std::string& sql) = 0;
-    virtual std::vector<Row> rows(const std::string& sql) = 0;
-};
-
-class FilePlace : public Place {
-public:
-    std::string location() const override { return path_; }
-    void around(const std::string& sql) override {
-        const std::string command = "sqlite3 -bail '" + path_ + "' 2>&1";
-        FILE* shell = popen(command.c_str(), "w");
-        ASSERT_NE(shell, nullptr);
-        std::fputs((sql + ";\n").c_str(), shell);
-        ASSERT_EQ(pclose(shell), 0) << sql;
-    }
-    std::vector<Row> rows(const std::string& sql) override { return query(path_, sql); }
-
-private:
-    TempFolder folder_;
-    std::string path_ = folder_.file("stock.mdb");
-};
-
-class ServerPlace : public Place {
-public:
-    std::string location() const override { return db_.uri(); }
-    void around(const std::string& sql) override { db_.exec(sql); }
-    std::vector<Row> rows(const std::string& sql) override {
-        std::vector<Row> out;
-        for (const auto& row : db_.query(sql))
-            out.emplace_back(row.begin(), row.end());
-        return out;
-    }
-    const pgtest::TestDatabase& database() const { return db_; }
-
-private:
-    pgtest::TestDatabase db_;
-};
-
-std::unique_ptr<Place> makePlace(const std::string& where) {
-    if (where == "file")
-        return std::make_unique<FilePlace>();
-    return std::make_unique<ServerPlace>();
-}
-
 const char* const kStock = "SELECT \"Index_ID\", \"Rack\", \"Box\", \"Position\", \"Strain\" "
                            "FROM \"StockTable\" ORDER BY \"Index_ID\"";
 
 class BoxCommands : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        place_ = makePlace(GetParam());
+        place_ = makePlace(GetParam() == "file");
         ASSERT_EQ(runInProcess({"create", location()}).status, 0);
     }
 

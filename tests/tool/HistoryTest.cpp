@@ -8,6 +8,7 @@
 #include "PgServer.h"
 #include "StockHistory.h"
 #include "TempFolder.h"
+#include "ToolPlaces.h"
 #include "ToolTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -102,49 +103,6 @@ private:
     bool connected_ = false;
 };
 
-// Where a case runs: a new file or a new server database, with SQL run
-// around the driver.
-class Place {
-public:
-    virtual ~Place() = default;
-    virtual std::string location() const = 0;
-    // Runs SQL without the driver: the plain sqlite3 shell, or libpq.
-    virtual void around(const std::string& sql) = 0;
-    virtual std::vector<Row> rows(const std::string& sql) = 0;
-};
-
-class FilePlace : public Place {
-public:
-    std::string location() const override { return path_; }
-    void around(const std::string& sql) override {
-        const std::string command = "sqlite3 -bail '" + path_ + "' 2>&1";
-        FILE* shell = popen(command.c_str(), "w");
-        ASSERT_NE(shell, nullptr);
-        std::fputs((sql + ";\n").c_str(), shell);
-        ASSERT_EQ(pclose(shell), 0) << sql;
-    }
-    std::vector<Row> rows(const std::string& sql) override { return query(path_, sql); }
-
-private:
-    TempFolder folder_;
-    std::string path_ = folder_.file("stock.mdb");
-};
-
-class ServerPlace : public Place {
-public:
-    std::string location() const override { return db_.uri(); }
-    void around(const std::string& sql) override { db_.exec(sql); }
-    std::vector<Row> rows(const std::string& sql) override {
-        std::vector<Row> out;
-        for (const auto& row : db_.query(sql))
-            out.emplace_back(row.begin(), row.end());
-        return out;
-    }
-
-private:
-    pgtest::TestDatabase db_;
-};
-
 const char* const kHistory =
     "SELECT \"Kind\", \"KeyBefore\", \"KeyAfter\", \"ChangedBy\", \"RecordBefore\", "
     "\"RecordAfter\" FROM \"StockHistory\" ORDER BY \"History_ID\"";
@@ -162,10 +120,7 @@ std::string field(const std::optional<std::string>& json, const std::string& nam
 class History : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        if (GetParam() == "file")
-            place_ = std::make_unique<FilePlace>();
-        else
-            place_ = std::make_unique<ServerPlace>();
+        place_ = makePlace(GetParam() == "file");
         ASSERT_EQ(runInProcess({"create", location()}).status, 0);
     }
     std::string location() const { return place_->location(); }
@@ -277,14 +232,10 @@ TEST_P(History, TheChangeCounterRisesWithEveryChange) {
 }
 
 TEST_P(History, EveryWayOfMakingADatabaseKeepsItsHistoryFromTheStart) {
-    auto fresh = [&]() -> std::unique_ptr<Place> {
-        if (GetParam() == "file")
-            return std::make_unique<FilePlace>();
-        return std::make_unique<ServerPlace>();
-    };
-    const std::unique_ptr<Place> demo = fresh();
+    const bool file = GetParam() == "file";
+    const std::unique_ptr<Place> demo = makePlace(file);
     ASSERT_EQ(tool({"demo", demo->location(), "--records", "5"}).status, 0);
-    const std::unique_ptr<Place> copy = fresh();
+    const std::unique_ptr<Place> copy = makePlace(file);
     ASSERT_EQ(tool({"copy", demo->location(), copy->location()}).status, 0);
     for (Place* made : {demo.get(), copy.get()}) {
         EXPECT_TRUE(made->rows(kHistory).empty()) << "the first records are no changes";
