@@ -17,6 +17,7 @@ packages=(
     xvfb xauth xfonts-base xdotool x11-utils imagemagick
     python3 python3-pyodbc python3-pandas
     libboost-dev
+    libzint-dev libcairo2-dev libcups2-dev poppler-utils dmtx-utils
     locales
     valgrind libsqliteodbc odbc-postgresql
     dpkg-dev file desktop-file-utils
