@@ -31,8 +31,8 @@ Measure cairoMeasure(cairo_t* cr, Weight weight) {
 FittedText drawFitted(cairo_t* cr, const std::string& text, const Box& box, double largestSize,
                       double leastSize, Weight weight, bool centred) {
     const std::string drawable = drawableText(text);
-    const FittedText fitted = fitText(
-        drawable, FitBox{box.width, box.height, largestSize, leastSize}, cairoMeasure(cr, weight));
+    FittedText fitted = fitText(drawable, FitBox{box.width, box.height, largestSize, leastSize},
+                                cairoMeasure(cr, weight));
     if (fitted.lines.empty())
         return fitted;
     cairo_save(cr);

@@ -43,7 +43,7 @@ ModuleMatrix encodeDataMatrix(const std::string& content) {
     if (status >= ZINT_ERROR)
         throw PrintError("no code for \"" + content + "\": " + symbol->errtxt);
     std::vector<bool> dark;
-    dark.reserve(static_cast<std::size_t>(symbol->rows * symbol->width));
+    dark.reserve(static_cast<std::size_t>(symbol->rows) * static_cast<std::size_t>(symbol->width));
     for (int row = 0; row < symbol->rows; ++row)
         for (int column = 0; column < symbol->width; ++column)
             dark.push_back(moduleSet(*symbol, row, column));

@@ -130,6 +130,7 @@ std::vector<print::LabelRecord> readLabelsByPlace(Store& store, const LabelColum
     std::vector<print::LabelRecord> labels;
     for (std::vector<PlacedLabel>& records : boxes) {
         std::vector<std::string> positions;
+        positions.reserve(records.size());
         for (const PlacedLabel& record : records)
             positions.push_back(record.position);
         sortInBox(records,
