@@ -12,7 +12,7 @@ namespace rackbook::print {
 namespace {
 
 // Text sizes on a label, in millimetres: 4 points at least (3 on a dot),
-// 10 at most.
+// 10 at most for the key and 8 for the lines under it.
 constexpr double kLeastTextSize = 4 / kPointsPerMillimetre;
 constexpr double kLeastDotTextSize = 3 / kPointsPerMillimetre;
 constexpr double kLargestTextSize = 10 / kPointsPerMillimetre;
@@ -92,7 +92,8 @@ void LabelJob::drawLabel(cairo_t* cr, std::size_t index, const Box& label, bool 
     for (std::size_t line = 0; line < lines.size(); ++line) {
         const Box box{parts.text.x, parts.text.y + share * static_cast<double>(line),
                       parts.text.width, share};
-        drawFitted(cr, *lines[line].first, box, std::min(kLargestTextSize, share), kLeastTextSize,
+        const double largest = line == 0 ? kLargestTextSize : kLargestTextSize * 0.8;
+        drawFitted(cr, *lines[line].first, box, std::min(largest, share), kLeastTextSize,
                    lines[line].second, false);
     }
 }
