@@ -171,18 +171,21 @@ void drawBoxSheet(cairo_t* cr, const BoxSheet& sheet, int page) {
     cairo_restore(cr);
 }
 
-void writeBoxSheetsPdf(const std::vector<BoxSheet>& sheets, const std::string& path) {
+void writeBoxSheetsPdf(const std::vector<BoxSheet>& sheets, const std::string& path,
+                       Existing existing) {
     if (sheets.empty())
         throw PrintError("nothing to print: no box was chosen");
     std::vector<std::pair<const BoxSheet*, int>> pages;
     for (const BoxSheet& sheet : sheets)
         for (int page = 0; page < sheetPages(sheet); ++page)
             pages.emplace_back(&sheet, page);
-    writePdf(path, kSheetWidth, kSheetHeight, static_cast<int>(pages.size()),
-             [&pages](cairo_t* cr, int page) {
-                 drawBoxSheet(cr, *pages[static_cast<std::size_t>(page)].first,
-                              pages[static_cast<std::size_t>(page)].second);
-             });
+    writePdf(
+        path, kSheetWidth, kSheetHeight, static_cast<int>(pages.size()),
+        [&pages](cairo_t* cr, int page) {
+            drawBoxSheet(cr, *pages[static_cast<std::size_t>(page)].first,
+                         pages[static_cast<std::size_t>(page)].second);
+        },
+        existing);
 }
 
 } // namespace rackbook::print

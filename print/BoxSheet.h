@@ -7,6 +7,7 @@
 #pragma once
 
 #include "BoxGrid.h"
+#include "PdfFile.h"
 
 #include <cairo.h>
 
@@ -42,6 +43,7 @@ void drawBoxSheet(cairo_t* cr, const BoxSheet& sheet, int page);
 
 // Writes the sheets of `sheets`, each from a new page, to the PDF file
 // `path` (see writePdf).  Throws PrintError when `sheets` is empty.
-void writeBoxSheetsPdf(const std::vector<BoxSheet>& sheets, const std::string& path);
+void writeBoxSheetsPdf(const std::vector<BoxSheet>& sheets, const std::string& path,
+                       Existing existing = Existing::Refuse);
 
 } // namespace rackbook::print

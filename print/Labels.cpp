@@ -121,9 +121,10 @@ void drawCode(cairo_t* cr, const SizedCode& code, const Box& area) {
     cairo_restore(cr);
 }
 
-void writeLabelsPdf(const LabelJob& job, const std::string& path) {
-    writePdf(path, job.stock().pageWidth, job.stock().pageHeight, job.pages(),
-             [&job](cairo_t* cr, int page) { job.drawPage(cr, page); });
+void writeLabelsPdf(const LabelJob& job, const std::string& path, Existing existing) {
+    writePdf(
+        path, job.stock().pageWidth, job.stock().pageHeight, job.pages(),
+        [&job](cairo_t* cr, int page) { job.drawPage(cr, page); }, existing);
 }
 
 } // namespace rackbook::print

@@ -5,6 +5,7 @@
 
 #include "Cairo.h"
 #include "DataMatrix.h"
+#include "PdfFile.h"
 #include "Stock.h"
 
 #include <string>
@@ -51,6 +52,7 @@ private:
 void drawCode(cairo_t* cr, const SizedCode& code, const Box& area);
 
 // Writes every page of `job` to the PDF file `path` (see writePdf).
-void writeLabelsPdf(const LabelJob& job, const std::string& path);
+void writeLabelsPdf(const LabelJob& job, const std::string& path,
+                    Existing existing = Existing::Refuse);
 
 } // namespace rackbook::print

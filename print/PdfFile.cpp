@@ -44,22 +44,42 @@ public:
         if (error_ == 0)
             error_ = error;
     }
-    // Flushes to disk, closes and takes the name `target`.
-    void keepAs(const std::string& target) {
+    // Flushes to disk, closes and takes the name `target` (unless a file
+    // is there and `existing` refuses it).
+    void keepAs(const std::string& target, Existing existing) {
         const int fd = fd_;
         fd_ = -1;
         if (::fsync(fd) != 0)
             failed(errno);
         if (::close(fd) != 0)
             failed(errno);
-        if (error_ == 0 && std::rename(path_.c_str(), target.c_str()) != 0)
+        if (error_ == 0 && !moveTo(target, existing))
             failed(errno);
         if (error_ != 0)
-            throw PrintError("cannot write " + target + ": " + std::strerror(error_));
+            throw PrintError(error_ == EEXIST
+                                 ? target +
+                                       ": already exists; it is left as it is (choose a new name)"
+                                 : "cannot write " + target + ": " + std::strerror(error_));
         kept_ = true;
     }
 
 private:
+    // Renames the file to `target`; without replacing, in one step that
+    // fails when `target` exists (a hard link where the file system cannot
+    // rename so).
+    bool moveTo(const std::string& target, Existing existing) const {
+        if (existing == Existing::Replace)
+            return std::rename(path_.c_str(), target.c_str()) == 0;
+        if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        if (::link(path_.c_str(), target.c_str()) != 0)
+            return false;
+        ::unlink(path_.c_str());
+        return true;
+    }
+
     std::string path_;
     int fd_ = -1;
     int error_ = 0;
@@ -90,12 +110,19 @@ void check(cairo_status_t status, const TemporaryFile& file, const std::string& 
     throw PrintError("cannot write " + path + ": " + reason);
 }
 
+void refuseExisting(const std::string& path, Existing existing) {
+    struct stat info {};
+    if (existing == Existing::Refuse && ::lstat(path.c_str(), &info) == 0)
+        throw PrintError(path + ": already exists; it is left as it is (choose a new name)");
+}
+
 } // namespace
 
 void writePdf(const std::string& path, double width, double height, int pages,
-              const PageDrawer& draw) {
+              const PageDrawer& draw, Existing existing) {
     if (pages < 1)
         throw PrintError("nothing to print into " + path);
+    refuseExisting(path, existing);
     TemporaryFile file(path);
     {
         CairoSurface surface(cairo_pdf_surface_create_for_stream(
@@ -114,7 +141,7 @@ void writePdf(const std::string& path, double width, double height, int pages,
     }
     if (file.error() != 0)
         throw PrintError("cannot write " + path + ": " + std::strerror(file.error()));
-    file.keepAs(path);
+    file.keepAs(path, existing);
 }
 
 } // namespace rackbook::print

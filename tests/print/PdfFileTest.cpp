@@ -30,16 +30,35 @@ TEST(PdfFile, PagesAppearUnderTheTargetsNameWhole) {
     EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
 }
 
+TEST(PdfFile, AnExistingFileIsRefusedUnlessReplacingWasAskedFor) {
+    TempFolder folder;
+    const std::string path = folder.file("labels.pdf");
+    testsupport::writeFile(path, "the old labels");
+    try {
+        writePdf(path, 50, 25, 1, square);
+        FAIL() << "overwrote " << path;
+    } catch (const PrintError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  path + ": already exists; it is left as it is (choose a new name)");
+    }
+    EXPECT_EQ(testsupport::readFile(path), "the old labels");
+    writePdf(path, 50, 25, 1, square, Existing::Replace);
+    EXPECT_EQ(testsupport::readFile(path).rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"labels.pdf"});
+}
+
 TEST(PdfFile, AFailureLeavesTheTargetAsItWasAndNothingBehind) {
     TempFolder folder;
     const std::string path = folder.file("labels.pdf");
     testsupport::writeFile(path, "the old labels");
-    EXPECT_THROW(writePdf(path, 50, 25, 2,
-                          [](cairo_t* cr, int page) {
-                              if (page == 1)
-                                  throw PrintError("the second page failed");
-                              square(cr, page);
-                          }),
+    EXPECT_THROW(writePdf(
+                     path, 50, 25, 2,
+                     [](cairo_t* cr, int page) {
+                         if (page == 1)
+                             throw PrintError("the second page failed");
+                         square(cr, page);
+                     },
+                     Existing::Replace),
                  PrintError);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"labels.pdf"});
     EXPECT_EQ(testsupport::readFile(path), "the old labels");

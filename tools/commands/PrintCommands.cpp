@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rackbook {
@@ -78,6 +79,9 @@ Target targetOf(const std::string& command, const Arguments& arguments) {
         throw UsageError(command + ": give either -o FILE.pdf or --printer NAME");
     if (target.file && target.file->empty())
         throw UsageError(command + ": -o needs a file name");
+    struct stat info {};
+    if (target.file && ::lstat(target.file->c_str(), &info) == 0) // no file is overwritten
+        throw ToolError(*target.file + ": already exists; it is left as it is (choose a new name)");
     return target;
 }
 
