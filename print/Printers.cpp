@@ -51,9 +51,9 @@ int printPdf(const std::string& printer, const std::string& pdfPath, const std::
         if (nameOf(list.at(index)) == printer)
             found = &list.at(index);
     if (!found)
-        throw PrintError("no printer \"" + printer + "\"" +
-                         (list.count() == 0 ? ": CUPS offers no printer at all"
-                                            : ": see rackbook-db labels --list-printers"));
+        throw PrintError(
+            "no printer \"" + printer + "\"" +
+            (list.count() == 0 ? ": CUPS offers no printer at all" : ": CUPS does not offer it"));
     cups_option_t* options = nullptr;
     int count = 0;
     for (int index = 0; index < found->num_options; ++index)
