@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
 #
+# The CUPS scheduler is for the tests alone too (they start a private one
+# with a file-backed printer); the policy below keeps its service from
+# starting.
+#
 # The PostgreSQL server is for the tests alone (they start a private one in a
 # temporary folder): while it is installed here, Debian's packages neither
 # create their own "main" cluster nor start any service, so nothing of it is
@@ -17,6 +21,8 @@ packages=(
     xvfb xauth xfonts-base xdotool x11-utils imagemagick
     python3 python3-pyodbc python3-pandas
     libboost-dev
+    libzint-dev libcairo2-dev libcups2-dev poppler-utils dmtx-utils
+    cups-daemon cups-client
     locales
     valgrind libsqliteodbc odbc-postgresql
     dpkg-dev file desktop-file-utils

@@ -55,6 +55,8 @@ void boxmapCommand(const Words& args, std::ostream& out);
 void freeCommand(const Words& args, std::ostream& out);
 void moveBoxCommand(const Words& args, std::ostream& out);
 void gridCommand(const Words& args, std::ostream& out);
+void labelsCommand(const Words& args, std::ostream& out);
+void boxSheetCommand(const Words& args, std::ostream& out);
 
 // The usage text printed by --help: what the tool does, then every form of
 // commandTable() (its synopsis indented by two blanks, its description by

@@ -104,6 +104,28 @@ const std::vector<Command>& commandTable() {
            "the table StockGrids (made on first use); auto instead of a size takes\n"
            "it away.  Without one a box's grid follows the positions in use."}},
          gridCommand},
+        {"labels",
+         {{"labels --list-stock",
+           "Print the label stock presets, one a line: its name, what it is, the\n"
+           "labels on a page, the page's size, and the code's size and the printer\n"
+           "resolution it is made for."},
+          {"labels --list-printers",
+           "Print the printers CUPS offers, one a line, the default marked *."},
+          {"labels DATABASE [--rack R] [--box B] [--keys K...] --stock PRESET -o FILE.pdf",
+           "Write labels for the records of rack R and/or box B (in box order, row\n"
+           "by row) or with the keys K to FILE.pdf: a DataMatrix code holding the\n"
+           "key, and the key, the first describing column and the date."},
+          {"labels DATABASE [--rack R] [--box B] [--keys K...] --stock PRESET --printer NAME",
+           "Send the same labels to the CUPS printer NAME as a PDF job."}},
+         labelsCommand},
+        {"box-sheet",
+         {{"box-sheet DATABASE RACK BOX -o FILE.pdf",
+           "Write the sheet of a box to FILE.pdf: its grid with row letters and\n"
+           "column numbers, each record's key and first describing column at its\n"
+           "place, and the records outside the grid listed below it."},
+          {"box-sheet DATABASE RACK BOX --printer NAME",
+           "Send the same sheet to the CUPS printer NAME as a PDF job."}},
+         boxSheetCommand},
         {"help", {{"help, --help", "Show this text."}}, nullptr},
     };
     return table;
@@ -121,7 +143,8 @@ namespace {
 const char* const kUsageHead =
     "Usage: rackbook-db COMMAND ARGUMENTS...\n"
     "Creates, fills, imports, exports, copies and indexes Rackbook databases\n"
-    "(table StockTable), and lists and undoes the changes they keep.  A\n"
+    "(table StockTable), lists and undoes the changes they keep, and prints\n"
+    "labels and box sheets.  A\n"
     "DATABASE is a file or a PostgreSQL server's database named by its URI,\n"
     "postgresql://[user@]host[:port]/dbname[?param=value&...].\n"
     "\n"
