@@ -25,6 +25,8 @@ packages=(
     cups-daemon cups-client
     locales
     valgrind libsqliteodbc odbc-postgresql
+    # mkfs.xfs: the backup's clone test makes XFS with reflinks in a file (as root)
+    xfsprogs
     dpkg-dev file desktop-file-utils
 )
 missing=()

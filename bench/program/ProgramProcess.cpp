@@ -63,6 +63,8 @@ std::vector<LoggedConnection> readConnections(const std::string& logFile) {
             connections.emplace_back();
             open = true;
         } else if (line.rfind("free env ", 0) == 0) {
+            if (open)
+                connections.back().released = true;
             open = false;
         } else if (open && line.rfind("exec ", 0) == 0) {
             connections.back().statements.push_back(line.substr(5));
@@ -157,17 +159,36 @@ bool ProgramProcess::running() {
     return false;
 }
 
-int ProgramProcess::releasedConnections() const {
-    std::ifstream in(logFile_);
+int releasedPrefix(const std::vector<LoggedConnection>& connections) {
     int released = 0;
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("free env ", 0) == 0)
-            ++released;
-    }
+    while (released < static_cast<int>(connections.size()) && connections[released].released)
+        ++released;
     return released;
 }
 
-double ProgramProcess::waitUntilIdle(int connections, double timeoutSeconds) {
+int ProgramProcess::releasedConnections() const {
+    return releasedPrefix(readConnections(logFile_));
+}
+
+namespace {
+
+// True when one of the released connections from the `from`th on ran a
+// statement containing `marker`.
+bool ranStatement(const std::vector<LoggedConnection>& connections, const std::string& marker,
+                  int from) {
+    const int released = releasedPrefix(connections);
+    for (int c = from; c < released; ++c) {
+        for (const std::string& statement : connections[c].statements) {
+            if (statement.find(marker) != std::string::npos)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+double ProgramProcess::waitUntilIdle(const std::string& marker, int from, double timeoutSeconds) {
     const auto deadline =
         Clock::now() + std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
     double quietCpu = -1;
@@ -178,7 +199,8 @@ double ProgramProcess::waitUntilIdle(int connections, double timeoutSeconds) {
             return -1;
         const double cpu = processCpuMs(pid_);
         const auto now = Clock::now();
-        if (quietCpu < 0 || cpu - quietCpu > kQuietCpuMs || releasedConnections() < connections) {
+        const bool ran = marker.empty() || ranStatement(readConnections(logFile_), marker, from);
+        if (quietCpu < 0 || cpu - quietCpu > kQuietCpuMs || !ran) {
             quietCpu = cpu;
             quietSince = now;
             continue;

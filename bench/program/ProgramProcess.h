@@ -15,10 +15,15 @@ namespace bench {
 // that ran none asked the catalogue for the columns.
 struct LoggedConnection {
     std::vector<std::string> statements;
+    bool released = false; // its environment was freed: the connection is over
 };
 
 // The connections of a driver log (alloc env .. free env), in order.
 std::vector<LoggedConnection> readConnections(const std::string& logFile);
+
+// The number of connections of `connections` from the first on that are
+// released, counting up to the first one that is not.
+int releasedPrefix(const std::vector<LoggedConnection>& connections);
 
 // The CPU time of process `pid` so far, all its threads (those that have
 // ended too), in milliseconds, in the kernel's steps of a clock tick (10 ms,
@@ -48,12 +53,16 @@ public:
     // all its threads, to the microsecond; -1 when it had ended before.
     double end();
 
-    // Waits until the program has released at least `connections` connections
-    // and then used no CPU for a while; returns its CPU time (ms, in clock
-    // ticks) at the moment it went quiet, or -1 after `timeoutSeconds` or
-    // when it ended.
-    double waitUntilIdle(int connections, double timeoutSeconds);
-    // The number of connections the program has released so far.
+    // Waits until the program has released a connection, the `from`th or a
+    // later one, that ran a statement containing `marker` (none needed when
+    // `marker` is empty), and then used no CPU for a while; returns its CPU
+    // time (ms, in clock ticks) at the moment it went quiet, or -1 after
+    // `timeoutSeconds` or when it ended.  The program may open further
+    // connections of its own meanwhile (its probe of the change counter):
+    // what it did is read from the log, not counted in advance.
+    double waitUntilIdle(const std::string& marker, int from, double timeoutSeconds);
+    // The number of connections the program has released so far, counted
+    // from its first up to one still open.
     int releasedConnections() const;
 
     // The id of its main window (the first visible window titled `title`),

@@ -14,6 +14,17 @@
 // bound as the program binds it), and the ratios are printed.  Starts and
 // lean runs take turns; the medians are printed.
 //
+// What the open's ratio counts: the program's whole CPU time (all its
+// threads, user and system, from exec until it is idle: start-up, the
+// backup check, the columns, the selectors, the listing, the widths and the
+// drawing) against the lean client's whole CPU time (its start, the driver
+// manager and the driver loaded, every connection the program released
+// during that start replayed, among them the change counter's) on the same
+// file.  Which connections belong to a piece of work is read from the
+// driver's log (the open ends with the listing's statement, a search with
+// its own), so that the program's own connections between them (the change
+// counter's probe while it is idle) count where they fall, in both.
+//
 // Then, in this process with the real widgets, the program's own steps on
 // the same file: the backup of an unchanged and of a changed file, the
 // listing, the column widths and a sort by each column in both directions.
@@ -71,8 +82,13 @@ constexpr int kFirstHeaderX = 30;
 constexpr int kHeaderY = 103;
 constexpr int kSearchX = 1060;
 constexpr int kSearchY = 47;
-// The connections an open makes: columns, selectors and dates, listing.
-constexpr int kOpenConnections = 3;
+// What each piece of work runs last, as the driver logs it: the open ends
+// with the listing, a search with its own statement.  The program may make
+// further connections of its own (the probe of the change counter, a few
+// seconds apart while it is idle); they count where they fall.
+constexpr const char* kListingStatement = "SELECT * from StockTable WHERE ";
+constexpr const char* kSearchAll = "_";
+constexpr const char* kSearchFew = "A1";
 constexpr double kTimeoutSeconds = 900;
 
 // The program that is started: the one built here, or another build of it
@@ -93,6 +109,14 @@ bool runQuietly(const std::string& command) {
     return std::system((command + " >/dev/null").c_str()) == 0;
 }
 
+// The connections a piece of work made: `count` of them from the `first`th
+// of the driver's log `log`.
+struct Connections {
+    std::string log;
+    int first = 0;
+    int count = 0;
+};
+
 // The figures of the program's starts on one database.
 struct ProgramRunFigures {
     double openCpu = -1;   // start to idle, with the open of the database
@@ -101,56 +125,69 @@ struct ProgramRunFigures {
     double allCpu = -1;    // a search that finds every record
     double fewCpu = -1;    // a search that finds a few records
     double finalPeak = -1; // VmHWM after the sort and the searches, MB
+    Connections open, all, few;
     bool complete = false;
 };
 
-// Waits for the program to be idle again and gives the CPU it used since
-// `before` (in clock ticks); -1 when it did not get there.
-double cpuUntilIdle(bench::ProgramProcess& program, int connections, double before) {
-    const double idle = program.waitUntilIdle(connections, kTimeoutSeconds);
+// The statement a search for `text` runs, as it begins in the log.
+std::string searchStatement(const std::string& text) {
+    return " LIKE '%" + text + "%'";
+}
+
+// Waits for the program to be idle again after a connection (from the
+// `from`th on) that ran `marker`, and gives the CPU it used since `before`
+// (in clock ticks); -1 when it did not get there.
+double cpuUntilIdle(bench::ProgramProcess& program, const std::string& marker, int from,
+                    double before) {
+    const double idle = program.waitUntilIdle(marker, from, kTimeoutSeconds);
     return idle < 0 ? -1 : idle - before;
 }
 
 // Clicks into "Search for", replaces its text by `text` and leaves the field,
-// which runs the search.
-void searchFor(const std::string& window, const std::string& text) {
+// which runs the search.  Returns the program's CPU until it is idle again
+// and notes the connections the search made in `made`.
+double searchFor(bench::ProgramProcess& program, const std::string& window, const std::string& text,
+                 const std::string& log, Connections& made) {
+    made = Connections{log, program.releasedConnections(), 0};
+    const double before = bench::processCpuMs(program.pid());
     bench::clickAt(window, kSearchX, kSearchY);
     bench::pressKey("ctrl+a");
     bench::typeText(text);
     bench::pressKey("Tab");
+    const double cpu = cpuUntilIdle(program, searchStatement(text), made.first, before);
+    made.count = program.releasedConnections() - made.first;
+    return cpu;
 }
 
 // Two starts of the program on `database`: one ended as soon as the open is
-// idle, for its CPU time to the microsecond (the program's threads included)
-// and its peak memory; one that then sorts and searches.  The driver's log
-// goes to `log` (the second start's is kept).
+// idle, for its CPU time to the microsecond (the program's threads included),
+// its peak memory and the connections it made (driver's log `openLog`); one
+// that then sorts and searches (log `log`).
 ProgramRunFigures startProgram(const std::string& database, const std::string& folder,
-                               const std::string& log) {
+                               const std::string& openLog, const std::string& log) {
     ProgramRunFigures figures;
     {
-        bench::ProgramProcess program(programBinary(), {database}, folder, log);
-        if (program.waitUntilIdle(kOpenConnections, kTimeoutSeconds) < 0)
+        bench::ProgramProcess program(programBinary(), {database}, folder, openLog);
+        if (program.waitUntilIdle(kListingStatement, 0, kTimeoutSeconds) < 0)
             return figures;
         figures.openPeak = bench::peakMemoryMb(program.pid());
         figures.openCpu = program.end();
+        // Every connection the program released until it was ended.
+        figures.open = Connections{openLog, 0, program.releasedConnections()};
     }
     bench::ProgramProcess program(programBinary(), {database}, folder, log);
-    if (program.waitUntilIdle(kOpenConnections, kTimeoutSeconds) < 0)
+    if (program.waitUntilIdle(kListingStatement, 0, kTimeoutSeconds) < 0)
         return figures;
     const std::string window = program.mainWindow(kMainWindowTitle, 10);
     if (window.empty())
         return figures;
-    double before = bench::processCpuMs(program.pid());
+    const double before = bench::processCpuMs(program.pid());
     bench::clickAt(window, kFirstHeaderX, kHeaderY);
-    figures.sortCpu = cpuUntilIdle(program, kOpenConnections, before);
+    figures.sortCpu = cpuUntilIdle(program, std::string(), 0, before);
     // Every record first, while every record is listed: the most memory a
     // search takes, the new rows beside those they replace.
-    before = bench::processCpuMs(program.pid());
-    searchFor(window, "_");
-    figures.allCpu = cpuUntilIdle(program, kOpenConnections + 1, before);
-    before = bench::processCpuMs(program.pid());
-    searchFor(window, "A1");
-    figures.fewCpu = cpuUntilIdle(program, kOpenConnections + 2, before);
+    figures.allCpu = searchFor(program, window, kSearchAll, log, figures.all);
+    figures.fewCpu = searchFor(program, window, kSearchFew, log, figures.few);
     figures.finalPeak = bench::peakMemoryMb(program.pid());
     figures.complete =
         figures.openCpu >= 0 && figures.sortCpu >= 0 && figures.allCpu >= 0 && figures.fewCpu >= 0;
@@ -161,7 +198,7 @@ ProgramRunFigures startProgram(const std::string& database, const std::string& f
 // costs before any database work.
 double bareStartCpu(const std::string& folder) {
     bench::ProgramProcess program(programBinary(), {}, folder, folder + "/bare.log");
-    if (program.waitUntilIdle(0, 60) < 0)
+    if (program.waitUntilIdle(std::string(), 0, 60) < 0)
         return -1;
     return program.end();
 }
@@ -172,15 +209,14 @@ struct Alone {
     long rows = -1;
 };
 
-// Connections first .. first+count-1 of `log` run alone on `database` by a
-// lean client; `warm`: after a connection that loads the driver, as in a
-// program that has opened its database.
-Alone statementsAlone(const std::string& database, const std::string& log, int first, int count,
-                      bool warm = false) {
+// The connections `made` run alone on `database` by a lean client; `warm`:
+// after a connection that loads the driver, as in a program that has opened
+// its database.
+Alone statementsAlone(const std::string& database, const Connections& made, bool warm = false) {
     Alone alone;
     const std::string command = std::string(BENCH_STATEMENTS_BINARY) + (warm ? " --warm " : " ") +
-                                quoted(database) + " " + quoted(log) + " " + std::to_string(first) +
-                                " " + std::to_string(count);
+                                quoted(database) + " " + quoted(made.log) + " " +
+                                std::to_string(made.first) + " " + std::to_string(made.count);
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     if (!pipe ||
         std::fscanf(pipe.get(), "%lf %lf %ld", &alone.cpu, &alone.replayCpu, &alone.rows) != 3)
@@ -214,16 +250,17 @@ void printLine(const char* what, double program, double alone) {
 // returns the open's ratio (program / statements), -1 when a run failed.
 double measureProgram(const std::string& database, const std::string& folder, int runs,
                       const char* label) {
+    const std::string openLog = folder + "/trace-open.log";
     const std::string log = folder + "/trace.log";
     // The first start fills the caches (and, on a file, makes the backup).
-    if (!startProgram(database, folder, log).complete) {
+    if (!startProgram(database, folder, openLog, log).complete) {
         std::fprintf(stderr, "%s: the program's first run did not finish; see %s\n", label,
                      folder.c_str());
         return -1;
     }
     SizeFigures f;
     for (int run = 0; run < runs; ++run) {
-        const ProgramRunFigures p = startProgram(database, folder, log);
+        const ProgramRunFigures p = startProgram(database, folder, openLog, log);
         if (!p.complete) {
             std::fprintf(stderr, "%s: a run did not finish\n", label);
             return -1;
@@ -235,9 +272,9 @@ double measureProgram(const std::string& database, const std::string& folder, in
         f.few.add(p.fewCpu);
         f.all.add(p.allCpu);
         f.finalPeak.add(p.finalPeak);
-        const Alone open = statementsAlone(database, log, 0, kOpenConnections);
-        const Alone all = statementsAlone(database, log, kOpenConnections, 1, true);
-        const Alone few = statementsAlone(database, log, kOpenConnections + 1, 1, true);
+        const Alone open = statementsAlone(database, p.open);
+        const Alone all = statementsAlone(database, p.all, true);
+        const Alone few = statementsAlone(database, p.few, true);
         f.aloneOpen.add(open.cpu);
         f.aloneFew.add(few.replayCpu);
         f.aloneAll.add(all.replayCpu);
@@ -254,8 +291,12 @@ double measureProgram(const std::string& database, const std::string& folder, in
                              std::to_string(static_cast<int>(f.bare.median() + 0.5)) + ")";
     printLine(less.c_str(), open, f.aloneOpen.median());
     printLine("sort by the first column", f.sort.median(), 0);
-    const std::string few = "search, " + std::to_string(f.fewRows) + " records";
-    const std::string all = "search, " + std::to_string(f.allRows) + " records";
+    // The rows its connections fetched: the records found, and the change
+    // counter's row that the program reads before every search.
+    const std::string few =
+        std::string("search \"") + kSearchFew + "\", " + std::to_string(f.fewRows) + " rows";
+    const std::string all =
+        std::string("search \"") + kSearchAll + "\", " + std::to_string(f.allRows) + " rows";
     printLine(all.c_str(), f.all.median(), f.aloneAll.median());
     printLine(few.c_str(), f.few.median(), f.aloneFew.median());
     std::printf("  peak memory (VmHWM) after the open %.1f MB, after the sort and the "

@@ -3,7 +3,8 @@
 // and the project's driver, binding every result column as the program does
 // (SQL_C_CHAR into a 256-byte buffer, a longer value read whole with
 // SQLGetData) and fetching every row.  A connection of the log without
-// statements asked the catalogue for the columns (SQLColumns of StockTable).
+// statements asked the catalogue for the columns (SQLColumns of StockTable),
+// which is read as the program's column discovery reads it.
 //
 // Usage: bench_statements [--warm] DATABASE LOG FIRST COUNT
 // replays connections FIRST .. FIRST+COUNT-1 (0-based) of LOG on DATABASE
@@ -58,6 +59,23 @@ long fetchAll(SQLHSTMT statement) {
     return rows;
 }
 
+// The catalogue's rows as the program's column discovery reads them: the
+// name (COLUMN_NAME) into 64 bytes and DATA_TYPE as a number; the result
+// set is left to the disconnect.
+long fetchColumnNames(SQLHSTMT statement) {
+    char name[64];
+    SQLLEN nameIndicator = 0;
+    SQLINTEGER dataType = 0;
+    SQLLEN typeIndicator = 0;
+    SQLBindCol(statement, 4, SQL_C_CHAR, name, sizeof name, &nameIndicator);
+    SQLBindCol(statement, 5, SQL_C_LONG, &dataType, sizeof dataType, &typeIndicator);
+    long rows = 0;
+    while (ok(SQLFetch(statement)))
+        ++rows;
+    SQLFreeStmt(statement, SQL_UNBIND);
+    return rows;
+}
+
 // One connection as the program makes it; the rows fetched, -1 on failure.
 long replay(const std::string& database, const bench::LoggedConnection& connection) {
     SQLHENV env = SQL_NULL_HENV;
@@ -79,7 +97,7 @@ long replay(const std::string& database, const bench::LoggedConnection& connecti
         SQLCHAR table[] = "StockTable";
         good = ok(SQLColumns(statement, nullptr, 0, nullptr, 0, table, SQL_NTS, nullptr, 0));
         if (good)
-            rows += fetchAll(statement);
+            rows += fetchColumnNames(statement);
     }
     for (const std::string& s : connection.statements) {
         if (!good)

@@ -99,6 +99,7 @@ void RowStore::clear() {
     filling_ = 0;
     starts_.clear();
     order_.clear();
+    sortedBy_ = -1;
     ++generation_;
 }
 
@@ -107,6 +108,7 @@ void RowStore::release() {
     filling_ = 0;
     starts_ = LargeVector<const char*>();
     order_ = LargeVector<std::uint32_t>();
+    sortedBy_ = -1;
     ++generation_;
 }
 
@@ -134,6 +136,7 @@ void RowStore::append(const std::vector<std::string_view>& texts, std::string_vi
     writeText(at, timeOfDay);
     order_.push_back(static_cast<std::uint32_t>(starts_.size()));
     starts_.push_back(start);
+    sortedBy_ = -1;
     ++generation_;
 }
 
@@ -175,12 +178,16 @@ std::size_t RowStore::bytesHeld() const {
 
 // ---- sorting ---------------------------------------------------------------
 
-// Sorts the rows by one column.  Each row becomes an item that carries the
-// first 24 bytes of its text as three big-endian numbers, so that nearly
-// every comparison is three integer comparisons on the item itself; only
-// texts longer than that which agree in all 24 bytes are compared in the
-// store.  The items are sorted in runs, then merged run by run, so that the
-// work can stop between any two pieces.
+// Sorts the rows by one column.  Each row becomes an item that carries 16
+// bytes of its text, from a depth on (at first its beginning), as two
+// big-endian numbers, so that a comparison is a few integer comparisons on
+// the item itself and never reads the store.  The items are sorted in
+// runs, then merged run by run, so that the work can stop between any two
+// pieces.  Items whose texts agree in all 16 bytes and go on past them
+// stand together after that; each such group is given the next 16 bytes of
+// its texts and sorted again, deeper and deeper, until no text goes on.
+// Many rows sharing a long text (a comment, a strain's name) so cost a few
+// readings of the store per row, not one per comparison.
 class RowStore::Sorter {
 public:
     Sorter(const RowStore& store, int column) : store_(store), column_(column) {}
@@ -188,7 +195,8 @@ public:
     // The stored rows in the order of their texts, or false when `carryOn`
     // said stop.
     bool sort(LargeVector<std::uint32_t>& order, const CarryOn& carryOn) {
-        if (!gather(carryOn) || !sortRuns(carryOn) || !mergeRuns(carryOn))
+        if (!gather(carryOn) || !sortRuns(carryOn) || !mergeRuns(carryOn) ||
+            !sortSharedBeginnings(carryOn))
             return false;
         order.resize(items_.size());
         for (std::size_t i = 0; i < items_.size(); ++i)
@@ -197,13 +205,13 @@ public:
     }
 
 private:
-    static constexpr std::size_t kPrefix = 24;
+    static constexpr std::size_t kPrefix = 16;
     static constexpr std::size_t kRun = std::size_t{1} << 14;
     static constexpr std::size_t kRowsPerAsk = std::size_t{1} << 16;
 
     struct Item {
-        std::uint64_t prefix[3];
-        std::uint32_t length;
+        std::uint64_t prefix[2]; // bytes depth .. depth+15 of the text, zeros past its end
+        std::uint32_t rest;      // bytes from the depth on, at most kPrefix + 1
         std::uint32_t stored;
     };
 
@@ -217,29 +225,38 @@ private:
         return value;
     }
 
-    Item itemFor(std::uint32_t stored) const {
+    // The item of `stored` that carries its text from `depth` on.
+    Item itemFor(std::uint32_t stored, std::size_t depth) const {
         const std::string_view text = store_.storedText(stored, column_);
+        const std::size_t rest = text.size() > depth ? text.size() - depth : 0;
         unsigned char head[kPrefix] = {};
-        if (!text.empty()) // an empty view may have no data at all
-            std::memcpy(head, text.data(), std::min(text.size(), kPrefix));
-        return Item{{bigEndian(head), bigEndian(head + 8), bigEndian(head + 16)},
-                    static_cast<std::uint32_t>(text.size()),
+        if (rest > 0) // an empty view may have no data at all
+            std::memcpy(head, text.data() + depth, std::min(rest, kPrefix));
+        return Item{{bigEndian(head), bigEndian(head + 8)},
+                    static_cast<std::uint32_t>(std::min(rest, kPrefix + 1)),
                     stored};
     }
 
-    bool less(const Item& a, const Item& b) const {
-        for (int i = 0; i < 3; ++i) {
-            if (a.prefix[i] != b.prefix[i])
-                return a.prefix[i] < b.prefix[i];
-        }
-        // A text of at most 24 bytes is, padded with zeros, all of its
-        // prefix: equal prefixes then make the shorter text a beginning of
-        // the longer one, so it comes first.
-        if (a.length <= kPrefix || b.length <= kPrefix)
-            return a.length < b.length;
-        const std::string_view restA = store_.storedText(a.stored, column_).substr(kPrefix);
-        const std::string_view restB = store_.storedText(b.stored, column_).substr(kPrefix);
-        return restA < restB; // char_traits<char> compares as unsigned char
+    static bool samePrefix(const Item& a, const Item& b) {
+        return a.prefix[0] == b.prefix[0] && a.prefix[1] == b.prefix[1];
+    }
+
+    // Orders by the 16 bytes, then by the length from the depth: a text
+    // that ends within them is, padded with zeros, all of its prefix, so
+    // with equal prefixes the shorter text is a beginning of the longer one
+    // and comes first.  Texts that both go on past the 16 bytes come out
+    // equal here, side by side: sortSharedBeginnings orders them.
+    static bool less(const Item& a, const Item& b) {
+        if (a.prefix[0] != b.prefix[0])
+            return a.prefix[0] < b.prefix[0];
+        if (a.prefix[1] != b.prefix[1])
+            return a.prefix[1] < b.prefix[1];
+        return a.rest < b.rest;
+    }
+
+    // True when both texts go on past the 16 bytes in which they agree.
+    static bool goOnTogether(const Item& a, const Item& b) {
+        return a.rest > kPrefix && b.rest > kPrefix && samePrefix(a, b);
     }
 
     bool gather(const CarryOn& carryOn) {
@@ -248,24 +265,22 @@ private:
         for (std::size_t stored = 0; stored < rows; ++stored) {
             if (stored % kRowsPerAsk == 0 && !carryOn(0.2 * stored / rows))
                 return false;
-            items_.push_back(itemFor(static_cast<std::uint32_t>(stored)));
+            items_.push_back(itemFor(static_cast<std::uint32_t>(stored), 0));
         }
         return true;
     }
 
     bool sortRuns(const CarryOn& carryOn) {
-        auto byText = [this](const Item& a, const Item& b) { return less(a, b); };
         const std::size_t n = items_.size();
         for (std::size_t from = 0; from < n; from += kRun) {
             if (!carryOn(0.2 + 0.3 * from / n))
                 return false;
-            std::sort(items_.begin() + from, items_.begin() + std::min(n, from + kRun), byText);
+            std::sort(items_.begin() + from, items_.begin() + std::min(n, from + kRun), less);
         }
         return true;
     }
 
     bool mergeRuns(const CarryOn& carryOn) {
-        auto byText = [this](const Item& a, const Item& b) { return less(a, b); };
         const std::size_t n = items_.size();
         if (n <= kRun)
             return true;
@@ -277,14 +292,58 @@ private:
         for (std::size_t width = kRun; width < n; width *= 2, ++pass) {
             for (std::size_t lo = 0; lo < n; lo += 2 * width) {
                 const double done = (pass + static_cast<double>(lo) / n) / passes;
-                if (!carryOn(0.5 + 0.5 * done))
+                if (!carryOn(0.5 + 0.4 * done))
                     return false;
                 const std::size_t mid = std::min(n, lo + width);
                 const std::size_t hi = std::min(n, lo + 2 * width);
                 std::merge(items_.begin() + lo, items_.begin() + mid, items_.begin() + mid,
-                           items_.begin() + hi, merged.begin() + lo, byText);
+                           items_.begin() + hi, merged.begin() + lo, less);
             }
             items_.swap(merged);
+        }
+        return true;
+    }
+
+    // Items lo .. hi-1, sorted up to `depth`, whose texts agree up to it.
+    struct Group {
+        std::size_t lo;
+        std::size_t hi;
+        std::size_t depth;
+    };
+
+    // Pushes every run of items within [lo, hi) that go on together past
+    // `depth` + 16 bytes, as a group to sort from there.
+    void pushSharedRuns(std::size_t lo, std::size_t hi, std::size_t depth,
+                        std::vector<Group>& groups) const {
+        for (std::size_t i = lo; i < hi;) {
+            std::size_t j = i + 1;
+            while (j < hi && goOnTogether(items_[i], items_[j]))
+                ++j;
+            if (j - i > 1)
+                groups.push_back({i, j, depth + kPrefix});
+            i = j;
+        }
+    }
+
+    bool sortSharedBeginnings(const CarryOn& carryOn) {
+        if (!carryOn(0.9))
+            return false;
+        std::vector<Group> groups;
+        pushSharedRuns(0, items_.size(), 0, groups);
+        std::size_t sinceAsked = 0;
+        while (!groups.empty()) {
+            const Group group = groups.back();
+            groups.pop_back();
+            if (sinceAsked >= kRowsPerAsk) {
+                sinceAsked = 0;
+                if (!carryOn(0.95))
+                    return false;
+            }
+            sinceAsked += group.hi - group.lo;
+            for (std::size_t i = group.lo; i < group.hi; ++i)
+                items_[i] = itemFor(items_[i].stored, group.depth);
+            std::sort(items_.begin() + group.lo, items_.begin() + group.hi, less);
+            pushSharedRuns(group.lo, group.hi, group.depth, groups);
         }
         return true;
     }
@@ -295,11 +354,23 @@ private:
 };
 
 bool RowStore::sortByColumn(int column, bool descending, const CarryOn& carryOn) {
+    // Sorted by this column already: the other direction is the same order
+    // read backwards (rows with equal texts may stand in any order).
+    if (column == sortedBy_) {
+        if (!carryOn(0))
+            return false;
+        if (descending != sortedDescending_)
+            std::reverse(order_.begin(), order_.end());
+        sortedDescending_ = descending;
+        return true;
+    }
     LargeVector<std::uint32_t> order;
     if (!Sorter(*this, column).sort(order, carryOn))
         return false;
     if (descending)
         std::reverse(order.begin(), order.end());
     order_.swap(order);
+    sortedBy_ = column;
+    sortedDescending_ = descending;
     return true;
 }

@@ -67,6 +67,8 @@ public:
     // characters; descending when `descending`.  Rows with equal texts may
     // end in any order.  `carryOn` is asked between pieces of the work; when
     // it answers false the rows keep their order and the result is false.
+    // Rows that stand sorted by `column` already (no row appended since)
+    // are only turned round for the other direction.
     bool sortByColumn(int column, bool descending, const CarryOn& carryOn);
 
     // The bytes held for rows (blocks and tables), for the benchmarks.
@@ -116,6 +118,8 @@ private:
     std::size_t filling_ = 0;          // the block that takes the next row
     LargeVector<const char*> starts_;  // each stored row's first byte, in appending order
     LargeVector<std::uint32_t> order_; // the stored rows in the order shown
+    int sortedBy_ = -1;                // the column order_ stands sorted by, or -1
+    bool sortedDescending_ = false;    // and in which direction
     std::uint64_t generation_ = 0;
 };
 

@@ -141,22 +141,15 @@ TEST(RowStore, TellsPlainAsciiTextsApart) {
 // A deterministic mix of texts that share long beginnings, differ past the
 // sort prefix, are prefixes of one another or hold bytes above 127.
 Texts sortKeys() {
-    const Texts stems = {"",
-                         "E. coli ",
-                         "E. coli K12 MG1655",
-                         "low expression at 37 C, grow at 18 C",
-                         "low expression at 37 C, grow at 18 C!",
-                         std::string(24, 'x'),
-                         std::string(24, 'x') + "a",
-                         std::string(24, 'x') + "b",
-                         std::string(30, 'x'),
-                         "\xc3\xa9t\xc3\xa9",
-                         "Z",
-                         "a",
-                         "10",
-                         "9",
-                         std::string("nul\0x", 5),
-                         std::string("nul\0", 4)};
+    const Texts stems = {
+        "", "E. coli ", "E. coli K12 MG1655", "low expression at 37 C, grow at 18 C",
+        "low expression at 37 C, grow at 18 C!", std::string(24, 'x'), std::string(24, 'x') + "a",
+        std::string(24, 'x') + "b", std::string(30, 'x'),
+        // agreeing in 48 and in 72 bytes, then parting
+        std::string(48, 'y'), std::string(48, 'y') + "\xff", std::string(60, 'y') + "a",
+        std::string(72, 'y') + "b", std::string(72, 'y') + "a" + std::string(30, 'z'),
+        "\xc3\xa9t\xc3\xa9", "Z", "a", "10", "9", std::string("nul\0x", 5),
+        std::string("nul\0", 4)};
     Texts keys;
     std::uint32_t state = 12345;
     for (int i = 0; i < 5000; ++i) {
@@ -242,6 +235,33 @@ TEST(RowStore, AStoppedSortLeavesTheOrder) {
     EXPECT_TRUE(store.sortByColumn(0, true, [](double) { return true; }));
     EXPECT_EQ(store.text(0, 0), "9999");       // bytewise: "9999" > "69999"
     EXPECT_EQ(store.generation(), generation); // a sort changes no text
+}
+
+// The other direction of the column the rows stand sorted by is their
+// order turned round; a row appended since, or another column, sorts anew.
+TEST(RowStore, TheOtherDirectionOfASortedColumnAndRowsAppendedSince) {
+    RowStore store;
+    for (const char* key : {"b", "d", "a", "c"})
+        append(store, {{key, std::string("x") + key}, ""});
+    auto column = [&](int col) {
+        Texts texts;
+        for (int r = 0; r < store.rowCount(); ++r)
+            texts.emplace_back(store.text(r, col));
+        return texts;
+    };
+    const auto always = [](double) { return true; };
+    ASSERT_TRUE(store.sortByColumn(0, false, always));
+    EXPECT_EQ(column(0), (Texts{"a", "b", "c", "d"}));
+    ASSERT_TRUE(store.sortByColumn(0, true, always));
+    EXPECT_EQ(column(0), (Texts{"d", "c", "b", "a"}));
+    EXPECT_EQ(column(1), (Texts{"xd", "xc", "xb", "xa"}));
+    EXPECT_FALSE(store.sortByColumn(0, false, [](double) { return false; }));
+    EXPECT_EQ(column(0), (Texts{"d", "c", "b", "a"})); // stopped: as it was
+    append(store, {{"bb", "xbb"}, ""});
+    ASSERT_TRUE(store.sortByColumn(0, true, always));
+    EXPECT_EQ(column(0), (Texts{"d", "c", "bb", "b", "a"}));
+    ASSERT_TRUE(store.sortByColumn(1, false, always));
+    EXPECT_EQ(column(0), (Texts{"a", "b", "bb", "c", "d"}));
 }
 
 } // namespace
