@@ -9,6 +9,7 @@
 #include "TempFolder.h"
 
 #include "app/AccessImportWindow.h"
+#include "app/Dialogs.h"
 #include "db/AccessFileCheck.h"
 #include "file/AccessImport.h"
 
@@ -428,6 +429,90 @@ TEST_F(ImportQuestion, ReturnAcceptsAndEscapeDeclines) {
             EXPECT_EQ(answer->table, 1u);
         }
     }
+}
+
+// The whole window step on the real Access file, with the questions
+// answered through the dialog seam and the question window by a Return key:
+// a copy that exists already is opened as it is, or replaced whole.
+class BringOver : public ImportQuestion {
+protected:
+    void SetUp() override {
+        if (!present(kAssets))
+            GTEST_SKIP() << kAssets << " is not there";
+        ImportQuestion::SetUp();
+        link_ = folder_.file("ASampleDatabase.accdb");
+        ASSERT_EQ(symlink(kAssets.c_str(), link_.c_str()), 0);
+        copy_ = folder_.file("ASampleDatabase-rackbook.mdb");
+        writeFile(copy_, "an earlier copy");
+    }
+    void TearDown() override {
+        setDialogSeam(DialogSeam{});
+        ImportQuestion::TearDown();
+    }
+    // Answers the copy question with `answer` and the question window, if it
+    // comes, with Return.
+    std::optional<std::string> bringOver(int answer) {
+        setDialogSeam(DialogSeam{
+            [this](const std::string& text) { alerts_.push_back(text); },
+            [this, answer](const std::string& text, const char*, const char*, const char*) {
+                asked_.push_back(text);
+                return answer;
+            }});
+        Fl::add_timeout(0.2, pressReturnInQuestion);
+        std::optional<std::string> opened = bringAccessFileOver(link_);
+        Fl::remove_timeout(pressReturnInQuestion);
+        return opened;
+    }
+    static void pressReturnInQuestion(void*) {
+        for (Fl_Window* w = Fl::first_window(); w != nullptr; w = Fl::next_window(w))
+            if (auto* question = dynamic_cast<ImportQuestionWindow*>(w)) {
+                gui::settle(question);
+                gui::key(question, FL_Enter, "\r");
+                return;
+            }
+        Fl::repeat_timeout(0.1, pressReturnInQuestion);
+    }
+
+    TempFolder folder_;
+    const ScopedEnv path_{
+        "PATH",
+        (std::string(RACKBOOK_DB_BINARY).substr(0, std::string(RACKBOOK_DB_BINARY).rfind('/')) +
+         ":/usr/bin:/bin")
+            .c_str()};
+    std::string link_;
+    std::string copy_;
+    std::vector<std::string> asked_;
+    std::vector<std::string> alerts_;
+};
+
+TEST_F(BringOver, AnExistingCopyIsOpenedAsItIsOrReplacedWhole) {
+    showMain();
+    EXPECT_EQ(bringOver(1), copy_); // "Open it"
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0].rfind(copy_ + " already exists: an earlier copy of "
+                                      "ASampleDatabase.accdb, perhaps.\n",
+                              0),
+              0u)
+        << asked_[0];
+    EXPECT_EQ(readFile(copy_), "an earlier copy");
+
+    EXPECT_EQ(bringOver(2), copy_); // "Replace it"
+    EXPECT_TRUE(alerts_.empty()) << alerts_.front();
+    EXPECT_EQ(queryRows(copy_, "SELECT count(*) FROM StockTable"), (std::vector<TextRow>{{"65"}}));
+    EXPECT_EQ(folder_.entries(),
+              (std::vector<std::string>{"ASampleDatabase-rackbook.mdb", "ASampleDatabase.accdb"}));
+}
+
+TEST_F(BringOver, TheToolsOwnMessageIsShownWhenItFails) {
+    showMain();
+    std::remove(copy_.c_str());
+    std::remove(link_.c_str());
+    writeFile(link_, readFile(kAssets).substr(0, 4096));
+    EXPECT_FALSE(bringOver(1));
+    ASSERT_EQ(alerts_.size(), 1u);
+    EXPECT_EQ(alerts_[0].rfind("The Access file cannot be read:\n" + link_ + ": is damaged", 0), 0u)
+        << alerts_[0];
+    EXPECT_EQ(folder_.entries(), std::vector<std::string>{"ASampleDatabase.accdb"});
 }
 
 } // namespace
