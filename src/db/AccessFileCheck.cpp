@@ -3,6 +3,9 @@
 
 #include "db/DbConnection.h"
 
+#include "AccessFile.h"
+
 bool driverRefusesAsAccessFile(const std::string& path) {
-    return openConnection(path, "open_database").accessFile;
+    return rackbook::storage::isAccessFile(path) &&
+           openConnection(path, "open_database").accessFile;
 }

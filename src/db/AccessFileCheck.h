@@ -6,7 +6,9 @@
 
 #include <string>
 
-// True when the driver refuses `path` as a Microsoft Access file.  Any
-// other outcome (the database opens, or fails for another reason) gives
-// false; nothing is shown and the connection is released before it returns.
+// True when the driver refuses `path` as a Microsoft Access file.  Only a
+// file whose header names an Access engine (storage/AccessFile.h) is put to
+// the driver, so that the open of any other database connects exactly as
+// it did before.  Any other outcome gives false; nothing is shown and the
+// connection is released before it returns.
 bool driverRefusesAsAccessFile(const std::string& path);
