@@ -3,7 +3,8 @@
 // test's folder so that the copy lands there), driven with real key presses.
 // Return accepts the question with its preselected table and layout, the
 // tool brings the file over, and the copy opens and lists its records;
-// Escape in the progress window stops the tool midway and leaves nothing.
+// Escape on the question declines and leaves nothing loaded; Escape in the
+// progress window stops the tool midway and leaves nothing.
 // The Access file keeps its bytes and its times throughout, and the copy's
 // Currency column sums exactly through pyodbc and the project's driver.
 #include "Session.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,8 +89,7 @@ protected:
         (void)program;
         const std::string main = desktop::waitForWindowTitled("^Rackbook, ver 1\\.12", 20);
         EXPECT_FALSE(main.empty()) << "the main window did not appear";
-        const std::string question =
-            desktop::waitForWindowTitled("^Bring an Access file over$", 20);
+        question = desktop::waitForWindowTitled("^Bring an Access file over$", 20);
         EXPECT_FALSE(question.empty()) << "no question about the Access file";
         if (!question.empty()) {
             shoot(question, "asked");
@@ -103,6 +104,7 @@ protected:
     std::string bytes;
     timespec modified{};
     std::string oldPath;
+    std::string question; // the question's window, once it was shown
 };
 
 TEST_P(AccessFile, ReturnBringsItOverAndTheCopyOpensListed) {
@@ -177,6 +179,23 @@ INSTANTIATE_TEST_SUITE_P(
     RealFiles, AccessFileAce,
     ::testing::Values(AccessCase{"ASampleDatabase.accdb", "ASampleDatabase-rackbook.mdb", 65}),
     [](const ::testing::TestParamInfo<AccessCase>&) { return std::string("Ace"); });
+
+// Escape declines: the question goes, nothing is brought over or loaded,
+// no alert follows, and the program stays up.
+TEST_P(AccessFileAce, EscapeDeclinesAndNothingIsLoaded) {
+    ProgramRun program(RACKBOOK_BINARY, folder, {opened});
+    ASSERT_FALSE(startAndAsk(program).empty());
+    ASSERT_FALSE(question.empty());
+    const std::set<std::string> before = desktop::topLevelWindows();
+    desktop::keys("Escape");
+    EXPECT_TRUE(desktop::waitUntilGone(question, 10));
+    EXPECT_EQ(desktop::waitForNewWindow(before, 1.5), "") << "a window followed the refusal";
+    EXPECT_TRUE(program.running());
+    EXPECT_TRUE(program.statements().empty()) << joined(program.statements(), "\n");
+    EXPECT_EQ(folderEntries(folder),
+              (std::vector<std::string>{"ASampleDatabase.accdb", "images", "stderr.txt",
+                                        "stdout.txt", "trace.log"}));
+}
 
 // Escape in the progress window stops the tool while it writes the copy:
 // nothing is left, and the program stays as it was.  So that the stop
