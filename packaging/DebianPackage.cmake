@@ -38,6 +38,8 @@ set(CPACK_DEBIAN_RACKBOOK_DESCRIPTION
  that Microsoft's Access driver has.")
 # odbcinst runs in the maintainer scripts; the libraries come from shlibdeps.
 set(CPACK_DEBIAN_RACKBOOK_PACKAGE_DEPENDS "odbcinst")
+# The program runs rackbook-db (installed beside it) to bring an Access file
+# over; without it, it says so and opens no Access file.
 set(CPACK_DEBIAN_RACKBOOK_PACKAGE_RECOMMENDS "rackbook-db, unixodbc")
 
 set(CPACK_DEBIAN_TOOL_PACKAGE_NAME rackbook-db)

@@ -1,13 +1,17 @@
 // Opening a database: by the file chooser, a typed path or Re-open.  Every
 // open backs the file up (a database on a server excepted) and then runs the
 // loading steps in a fixed order, each whatever the one before it reported.
+// A Microsoft Access file is offered to be brought over instead
+// (app/AccessImportWindow.h).
 #include "app/FileActions.h"
 
+#include "app/AccessImportWindow.h"
 #include "app/ApplicationState.h"
 #include "app/BrowseActions.h"
 #include "app/DatabaseActions.h"
 #include "app/EditActions.h"
 #include "app/WorkProgress.h"
+#include "db/AccessFileCheck.h"
 #include "file/Backup.h"
 #include "widgets/MyTable.h"
 #include "widgets/SingleInput.h"
@@ -88,6 +92,21 @@ void loadDatabase(const std::string& path) {
     Fl::check();
 }
 
+// Loads `path`; an Access file, which the driver refuses, is not loaded:
+// the user is offered to bring it over, and the copy is loaded instead.
+// Declined or failed, nothing is loaded.
+void openOrBringOver(const std::string& path) {
+    if (rackbook::storage::isServerAddress(path) || !driverRefusesAsAccessFile(path)) {
+        loadDatabase(path);
+        return;
+    }
+    const std::optional<std::string> copy = bringAccessFileOver(path);
+    if (!copy)
+        return;
+    appState.pathInput->value(copy->c_str());
+    loadDatabase(*copy);
+}
+
 // Marks an open as running for as long as it lives, also when a step throws.
 class RunningOpen {
 public:
@@ -113,7 +132,7 @@ void requestOpen(const std::string& path, bool showInPathField) {
     while (next) {
         if (next->showInPathField)
             appState.pathInput->value(next->path.c_str());
-        loadDatabase(next->path);
+        openOrBringOver(next->path);
         next = std::exchange(appState.pendingOpen, std::nullopt);
     }
 }

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 using namespace rackbook::test;
 using namespace testsupport;
@@ -266,6 +272,36 @@ TEST_F(ImportMdb, AsStockWithoutADateColumnAddsAnEmptyDatesID) {
         << result.out;
 }
 
+// DateTest has two columns that can give a place: the third is added empty.
+TEST_F(ImportMdb, AsStockAddsAnEmptyPlaceColumnTheTableLacks) {
+    const std::string target = folder_.file("dates-rackbook.mdb");
+    RunResult result =
+        runInProcess({"import-mdb", kSource, target, "--as-stock", "DateTest", "--places",
+                      "IDCol,ShortTextCol,+Position", "--date", "DateTimeCol"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(query(target, "SELECT name || ' ' || type FROM pragma_table_info('StockTable') "
+                            "ORDER BY cid"),
+              (std::vector<Row>{{"Index_ID TEXT(255)"},
+                                {"IDCol LONG"},
+                                {"ShortTextCol TEXT(255)"},
+                                {"Position TEXT(255)"},
+                                {"Dates_ID DATETIME"},
+                                {"DateCol DATETIME"},
+                                {"TimeCol DATETIME"},
+                                {"LongTextCol LONGTEXT"}}));
+    EXPECT_EQ(query(target, "SELECT Index_ID, Position, Dates_ID FROM StockTable "
+                            "ORDER BY IDCol LIMIT 2"),
+              (std::vector<Row>{{"1_Hello_", std::nullopt, "2021-12-02 00:00:00"},
+                                {"2_Year 1999_", std::nullopt, "9999-01-01 00:00:00"}}));
+    // An added place may not take the name of a column the table keeps.
+    result = runInProcess({"import-mdb", kSource, folder_.file("x.mdb"), "--as-stock", "DateTest",
+                           "--places", "IDCol,ShortTextCol,+LongTextCol"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("the table would have two columns named LongTextCol"),
+              std::string::npos)
+        << result.err;
+}
+
 TEST_F(ImportMdb, RefusesWrongCombinationsOfOptions) {
     const std::string target = folder_.file("x.mdb");
     const std::vector<std::vector<std::string>> wrong = {
@@ -323,6 +359,112 @@ TEST_F(ImportMdb, RefusesBadSourcesNamingTheFileAndLeavesNothing) {
             EXPECT_EQ(readFile(source), c.bytes) << c.name;
         }
     }
+}
+
+// --list: what a program needs to ask its user what to bring over, one
+// tab-separated line per table and per column, names last.
+TEST_F(ImportMdb, ListNamesEachTableWithItsRecordsAndColumns) {
+    struct Case {
+        std::string source;
+        std::string listing;
+    };
+    const Case cases[] = {
+        {kSource, "table\t6\tother\tDateTest\n"
+                  "column\tLong Integer\tplace\tIDCol\n"
+                  "column\tDate/Time\tdate\tDateTimeCol\n"
+                  "column\tDate/Time\tdate\tDateCol\n"
+                  "column\tDate/Time\tdate\tTimeCol\n"
+                  "column\tMemo\t-\tLongTextCol\n"
+                  "column\tText\tplace\tShortTextCol\n"},
+        {kAccdb, "table\t65\tother\tAsset Items\n"
+                 "column\tText\tplace\tAsset No\n"
+                 "column\tText\tplace\tAsset Category\n"
+                 "column\tText\tplace\tMake\n"
+                 "column\tText\tplace\tModel\n"
+                 "column\tText\tplace\tDescription\n"
+                 "column\tText\tplace\tOwner\n"
+                 "column\tText\tplace\tSerial No\n"
+                 "column\tDate/Time\tdate\tAcquired\n"
+                 "column\tCurrency\t-\tCost\n"
+                 "column\tLong Integer\tplace\tWarranty\n"
+                 "column\tText\tplace\tTax Scale\n"
+                 "column\tText\tplace\tSupplier No\n"
+                 "column\tMemo\t-\tComments\n"},
+    };
+    for (const Case& c : cases) {
+        RunResult result = runInProcess({"import-mdb", c.source, "--list"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, c.listing);
+        EXPECT_TRUE(result.err.empty()) << result.err;
+    }
+    // --list reads one file and takes nothing else; a file that is not
+    // Access is refused as by the import.
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"import-mdb", kSource, folder_.file("x.mdb"), "--list"},
+          std::vector<std::string>{"import-mdb", kSource, "--list", "--all"}})
+        EXPECT_EQ(runInProcess(wrong).status, 2) << wrong[2];
+    const std::string notAccess = folder_.file("notes.mdb");
+    writeFile(notAccess, "Rack,Box,Position\n");
+    RunResult refused = runInProcess({"import-mdb", notAccess, "--list"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(notAccess + ": is not a Microsoft Access file"), std::string::npos)
+        << refused.err;
+    EXPECT_TRUE(refused.out.empty()) << refused.out;
+}
+
+// A pipe whose buffer is full, so that the first line the child writes to
+// it stops the child there until it is read.
+struct FullPipe {
+    int fds[2] = {-1, -1};
+    FullPipe() {
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        const int flags = fcntl(fds[1], F_GETFL);
+        fcntl(fds[1], F_SETFL, flags | O_NONBLOCK);
+        const std::string filler(4096, 'x');
+        while (write(fds[1], filler.data(), filler.size()) > 0) {
+        }
+        // Whatever room is left is less than a block: fill it byte by byte.
+        while (write(fds[1], "x", 1) == 1) {
+        }
+        fcntl(fds[1], F_SETFL, flags);
+    }
+    ~FullPipe() {
+        for (int fd : fds)
+            if (fd >= 0)
+                close(fd);
+    }
+    FullPipe(const FullPipe&) = delete;
+    FullPipe& operator=(const FullPipe&) = delete;
+};
+
+// Killed the way a program stops it (SIGTERM) while it writes the copy, the
+// import leaves nothing behind: the child is held at its first progress
+// line, after the new file's temporary one was made.
+TEST_F(ImportMdb, KilledMidwayLeavesNothing) {
+    const std::string target = folder_.file("assets-rackbook.mdb");
+    FullPipe out;
+    ASSERT_GE(out.fds[1], 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out.fds[1], 1);
+        execl(RACKBOOK_DB_BINARY, RACKBOOK_DB_BINARY, "import-mdb", kAccdb.c_str(), target.c_str(),
+              "--all", "--progress", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Wait until the temporary file is there, with a generous bound so that
+    // a broken tool cannot hang the test.
+    for (int i = 0; i < 3000 && folder_.entries().empty(); ++i)
+        usleep(10000);
+    ASSERT_FALSE(folder_.entries().empty());
+    for (const std::string& name : folder_.entries())
+        EXPECT_EQ(name.rfind(".assets-rackbook.mdb.part-", 0), 0u) << name;
+    kill(pid, SIGTERM);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(folder_.entries().empty()) << folder_.entries().front();
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 // key, NULLs, whole texts, every Date/Time value (converted here from its
 // stored day number) and Currency and Decimal values as exact decimals.  One
 // table (--table), every user table (--all), and one table brought in as
-// StockTable in the program's layout (--as-stock), all or nothing.
+// StockTable in the program's layout (--as-stock), all or nothing; and the
+// listing of a file's tables and columns (--list) for a program that asks
+// its user what to bring over.
 #include "commands/Commands.h"
 
 #include "NumberText.h"
@@ -249,6 +251,8 @@ private:
     }
 
     std::string placeOf(const std::vector<AccessValue>& values, int place) const {
+        if (stock_->places[place] == kAddedPlace)
+            return "";
         return placeText(values[carriedAt_[stock_->places[place]]]);
     }
 
@@ -398,12 +402,62 @@ void reportSummary(const std::vector<TableResult>& results, const std::string& s
     }
 }
 
+// What a column can be in StockTable's layout: a place (text or a number),
+// the date (Date/Time), or neither.
+const char* stockRole(const CarriedType& carried) {
+    if (!carried.supported)
+        return "-";
+    switch (kindOfDeclaredType(carried.declaredType)) {
+    case ColumnKind::Text:
+    case ColumnKind::Integer:
+    case ColumnKind::Double:
+        return "place";
+    case ColumnKind::DateTime:
+        return "date";
+    default:
+        return "-";
+    }
+}
+
+// The listing of --list: for each user table a line
+// "table<TAB>RECORDS<TAB>LAYOUT<TAB>NAME" (LAYOUT "stock" when the table
+// already has StockTable's layout, else "other"), then one line
+// "column<TAB>ACCESS TYPE<TAB>ROLE<TAB>NAME" per column (ROLE "place",
+// "date" or "-").  Names come last, as Access names hold no tab or line end.
+void listTables(const std::string& sourcePath, std::ostream& out) {
+    for (const AccessTableEntry& entry : listAccessTables(sourcePath)) {
+        AccessTable table(sourcePath, entry.name);
+        std::vector<Column> carried;
+        std::string columnLines;
+        for (const AccessColumn& column : table.columns()) {
+            const CarriedType type = carriedTypeOf(column);
+            if (type.supported)
+                carried.push_back(
+                    Column{column.name, kindOfDeclaredType(type.declaredType), type.declaredType});
+            columnLines +=
+                "column\t" + type.accessName + "\t" + stockRole(type) + "\t" + column.name + "\n";
+        }
+        out << "table\t" << entry.records << "\t" << (hasStockLayout(carried) ? "stock" : "other")
+            << "\t" << entry.name << "\n"
+            << columnLines;
+    }
+    out << std::flush;
+}
+
 } // namespace
 
 void importMdbCommand(const Words& args, std::ostream& out) {
     Arguments arguments("import-mdb", args, {"--table", "--as-stock", "--places", "--date"},
-                        {"--skip-unsupported", "--all", "--progress"}, 2, 2);
+                        {"--skip-unsupported", "--all", "--progress", "--list"}, 1, 2);
     const std::string& sourcePath = arguments.positional(0);
+    if (arguments.flag("--list")) {
+        if (arguments.positionalCount() != 1 || args.size() != 2)
+            throw UsageError("import-mdb: --list takes the Access file alone");
+        listTables(sourcePath, out);
+        return;
+    }
+    if (arguments.positionalCount() != 2)
+        throw UsageError("import-mdb: name the Access file and the new database");
     const std::string& targetPath = arguments.positional(1);
     const ImportOptions options = readOptions(arguments);
     const bool several = arguments.flag("--all") || arguments.value("--as-stock");

@@ -49,7 +49,11 @@ const std::vector<Command>& commandTable() {
            "place columns A, B, C, then the places, the other columns, Dates_ID (the\n"
            "column D, or an empty one), the rest.  Records that share a place all\n"
            "come over, the later ones with a suffix on the key, and are listed.\n"
-           "--progress writes lines \"progress DONE TOTAL [TABLE]\" (records)."}},
+           "--progress writes lines \"progress DONE TOTAL [TABLE]\" (records)."},
+          {"import-mdb SOURCE --list",
+           "List the user tables of SOURCE with their records and columns, one\n"
+           "tab-separated line each, for a program to read: \"table RECORDS LAYOUT\n"
+           "NAME\", then \"column TYPE ROLE NAME\" for each of its columns."}},
          importMdbCommand},
         {"copy",
          {{"copy SOURCE TARGET",

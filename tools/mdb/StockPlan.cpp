@@ -64,7 +64,15 @@ StockPlan planStockTable(const std::vector<Column>& source, const std::vector<st
     plan.sources.push_back({StockSource::Kind::Key, 0});
     std::vector<bool> placed(source.size(), false);
     for (std::size_t i = 0; i < 3; ++i) {
-        std::size_t at = requireColumn(source, places.at(i), "place");
+        const std::string& name = places.at(i);
+        if (name.size() > 1 && name[0] == '+' && findColumn(source, name) < 0) {
+            // A place the table has no column for: a new column, empty.
+            plan.places[i] = kAddedPlace;
+            plan.columns.push_back(Column{name.substr(1), ColumnKind::Text, "TEXT(255)"});
+            plan.sources.push_back({StockSource::Kind::Empty, 0});
+            continue;
+        }
+        std::size_t at = requireColumn(source, name, "place");
         if (placed[at])
             throw ToolError("the column " + source[at].name + " is named twice in --places");
         const ColumnKind kind = source[at].kind;

@@ -21,10 +21,13 @@ struct StockSource {
     std::size_t column = 0; // Column: the index among the source columns
 };
 
+// A place column added empty (StockPlan::places), not one of the source's.
+constexpr std::size_t kAddedPlace = static_cast<std::size_t>(-1);
+
 struct StockPlan {
     std::vector<Column> columns;       // the new table's, in order
     std::vector<StockSource> sources;  // one per column
-    std::size_t places[3] = {0, 0, 0}; // the place columns among the source columns
+    std::size_t places[3] = {0, 0, 0}; // the place columns among the source columns, or kAddedPlace
 };
 
 // The StockTable made from a table of `source` columns, with the place
@@ -35,9 +38,11 @@ struct StockPlan {
 // places after Index_ID, then those before the date column, Dates_ID, and
 // those after it (all before Dates_ID when there is no date column).  A
 // source column called Index_ID or Dates_ID that does not take that role is
-// kept as Access_<name>.  Throws ToolError naming a missing column, a place
-// column that is neither text nor a number, a date column that is no
-// Date/Time, or a column named twice.
+// kept as Access_<name>.  A place named "+NAME", where the table has no
+// column of that name, is a new text column NAME left empty (NULL): for a
+// table with fewer than three columns that can give a place.  Throws ToolError naming a missing
+// column, a place column that is neither text nor a number, a date column that is no Date/Time, or
+// a column named twice.
 StockPlan planStockTable(const std::vector<Column>& source, const std::vector<std::string>& places,
                          const std::optional<std::string>& date);
 
