@@ -1,6 +1,8 @@
 // Reading the records the history keeps; see KeptRecord.h.
 #include "KeptRecord.h"
 
+#include "Utf8.h"
+
 #include <cctype>
 #include <string_view>
 
@@ -9,24 +11,6 @@ namespace rackbook::storage {
 namespace {
 
 constexpr std::string_view kNumberCharacters = "+-.eE0123456789";
-
-void appendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 // A reader over one kept record's text that stops (ok() false) at the first
 // thing it cannot read, remembering where.
