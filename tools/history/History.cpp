@@ -4,6 +4,7 @@
 #include "KeptTrail.h"
 #include "StoredNumber.h"
 #include "ToolError.h"
+#include "text/LineEscapes.h"
 
 #include "UnicodeCase.h"
 
@@ -30,23 +31,9 @@ bool isDigits(const std::string& text, std::size_t from, std::size_t count) {
 std::string quotedForListing(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
-        switch (c) {
-        case '"':
+        if (c == '"') {
             out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
+        } else if (!appendLineEscape(out, c)) {
             if (static_cast<unsigned char>(c) < 0x20) {
                 char escape[8];
                 std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
