@@ -236,12 +236,20 @@ private:
     std::size_t stoppedAt_ = 0;
 };
 
-bool isDigits(const std::string& text, std::size_t from, std::size_t count) {
-    if (from + count > text.size())
+// How a server writes a timestamp in JSON, 'd' standing for a digit.
+constexpr std::string_view kServerTimestamp = "dddd-dd-ddTdd:dd:dd";
+
+// True when `text` begins as kServerTimestamp.
+bool beginsAsServerTimestamp(const std::string& text) {
+    if (text.size() < kServerTimestamp.size())
         return false;
-    for (std::size_t i = from; i < from + count; ++i)
-        if (!std::isdigit(static_cast<unsigned char>(text[i])))
+    for (std::size_t i = 0; i < kServerTimestamp.size(); ++i) {
+        const bool fits = kServerTimestamp[i] == 'd'
+                              ? std::isdigit(static_cast<unsigned char>(text[i])) != 0
+                              : text[i] == kServerTimestamp[i];
+        if (!fits)
             return false;
+    }
     return true;
 }
 
@@ -293,9 +301,8 @@ std::vector<FieldChange> changedFields(const std::optional<KeptFields>& before,
 }
 
 std::string asStoredDateText(std::string text) {
-    if (text.size() >= 19 && isDigits(text, 0, 4) && text[4] == '-' && text[7] == '-' &&
-        text[10] == 'T' && text[13] == ':' && text[16] == ':')
-        text[10] = ' ';
+    if (beginsAsServerTimestamp(text))
+        text[kServerTimestamp.find('T')] = ' ';
     return text;
 }
 

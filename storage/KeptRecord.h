@@ -62,8 +62,8 @@ std::vector<FieldChange> changedFields(const std::optional<KeptFields>& before,
                                        const std::optional<KeptFields>& after);
 
 // A kept text as a file keeps it: a server writes a timestamp in JSON as
-// 2024-05-01T10:00:00, a file as 2024-05-01 10:00:00; any other text is
-// returned as it is.
+// 2024-05-01T10:00:00 (fractions may follow), a file as 2024-05-01 10:00:00;
+// any text that does not begin with that shape is returned as it is.
 std::string asStoredDateText(std::string text);
 
 } // namespace rackbook::storage
