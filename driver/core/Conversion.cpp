@@ -5,6 +5,7 @@
 #include "Diagnostics.h"
 #include "NumberText.h"
 #include "StoredDateTime.h"
+#include "Utf8.h"
 
 #include <cctype>
 #include <cerrno>
@@ -443,21 +444,7 @@ std::string utf16ToUtf8(const SQLWCHAR* text, size_t units) {
             code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         }
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
+        rackbook::storage::appendUtf8(out, code);
     }
     return out;
 }

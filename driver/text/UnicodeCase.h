@@ -10,6 +10,8 @@
 // Bytes that are not well-formed UTF-8 are compared as they are.
 #pragma once
 
+#include "Utf8.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -27,7 +29,8 @@ char32_t lowerCase(char32_t c);
 // byte, an overlong form, a surrogate, a value past U+10FFFF, a cut sequence).
 std::size_t decodeUtf8(std::string_view text, std::size_t at, char32_t& c);
 
-void appendUtf8(std::string& out, char32_t c);
+// One code point as UTF-8, as the whole system writes it.
+using rackbook::storage::appendUtf8;
 
 // Three-way case-blind comparison (<0, 0, >0); see the header comment.
 int compareNoCase(std::string_view a, std::string_view b);

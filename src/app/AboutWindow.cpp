@@ -4,7 +4,6 @@
 
 #include "app/AboutImage.h"
 #include "app/ApplicationState.h"
-#include "app/ButtonStyle.h"
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Browser.H>
@@ -53,10 +52,9 @@ void buildAboutWindow() {
     window->box(FL_ENGRAVED_BOX);
     appState.aboutWindow = window;
 
-    auto* close = new Fl_Button(272, 379, 115, 25, "Close");
-    styleButton(*close);
+    Fl_Button* close =
+        ButtonRow(0, window->w(), 379, 25, 0).centred(115, "Close", closeAbout, nullptr);
     close->color(FL_RED);
-    close->callback(closeAbout);
     appState.aboutCloseButton = close;
 
     auto* help = new Fl_Browser(145, 13, 503, 356, "helpText3");

@@ -4,7 +4,6 @@
 
 #include "app/ApplicationState.h"
 #include "app/BrowseActions.h"
-#include "app/ButtonStyle.h"
 #include "app/Dialogs.h"
 #include "app/EditActions.h"
 #include "boxes/KeptGrids.h"
@@ -24,9 +23,6 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Scroll.H>
 
-#include <exception>
-#include <iostream>
-
 namespace grids = rackbook::grids;
 
 namespace {
@@ -44,17 +40,6 @@ constexpr int kTileHeight = 40;
 
 // Answer index of the third button of a question.
 constexpr int kAnswerThird = 2;
-
-// A label draws "@..." as a symbol; "@@" draws one '@'.
-std::string literalLabel(const std::string& text) {
-    std::string label;
-    for (char c : text) {
-        label += c;
-        if (c == '@')
-            label += '@';
-    }
-    return label;
-}
 
 std::string trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t");
@@ -87,25 +72,6 @@ std::vector<std::string> columnNumbers(const grids::Grid& grid) {
     return names;
 }
 
-// Runs one of the window's actions from a toolkit callback.  An action fails
-// only for want of memory, which is said on standard error rather than let
-// out of the toolkit's callback.
-template <typename Action> void fenced(Action action) noexcept {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        std::cerr << "Boxes: " << error.what() << std::endl;
-    }
-}
-
-Fl_Button* makeButton(int x, int y, int w, int h, const char* label, Fl_Callback* callback,
-                      void* window) {
-    auto* button = new Fl_Button(x, y, w, h, label);
-    styleButton(*button);
-    button->callback(callback, window);
-    return button;
-}
-
 } // namespace
 
 BoxMapWindow::BoxMapWindow()
@@ -125,11 +91,10 @@ BoxMapWindow::BoxMapWindow()
     outsideList_->format_char(0); // a position or key is shown as it is stored
     outsideList_->callback(onOutsideLine, this);
     buildMove();
-    status_ = new Fl_Box(10, kStatusTop, kWidth - 20, 30);
-    status_->box(FL_FLAT_BOX); // clears the longer text a shorter one replaces
-    status_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+    addStatusLine(10, kStatusTop, kWidth - 20, 30);
     resizable(view_);
     end();
+    setPlacement(Placement::AtTop); // the edit row and Update Item stay in sight below it
 }
 
 void BoxMapWindow::buildChoosers() {
@@ -137,7 +102,7 @@ void BoxMapWindow::buildChoosers() {
     rackChoice_->callback(onRackChosen, this);
     boxChoice_ = new Fl_Choice(235, 10, 140, 25, "Box:");
     boxChoice_->callback(onBoxChosen, this);
-    makeButton(385, 10, 70, 25, "Refresh", onRefresh, this);
+    addButton(385, 10, 70, 25, "Refresh", onRefresh);
     gridText_ = new Fl_Box(465, 10, 525, 25);
     gridText_->box(FL_FLAT_BOX);
     gridText_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
@@ -151,10 +116,10 @@ void BoxMapWindow::buildGridSetting() {
     for (const char* item : {"as used", "A1, A2 ...", "1, 2, 3 ..."})
         addMenuValue(*numberingChoice_, item);
     numberingChoice_->value(0);
-    makeButton(335, 42, 130, 25, "Keep for this box", onKeepForBox, this);
-    makeButton(470, 42, 130, 25, "Keep for the rack", onKeepForRack, this);
-    makeButton(615, 42, 180, 25, "Next free place in box", onNextInBox, this);
-    makeButton(800, 42, 190, 25, "Next free place in rack", onNextInRack, this);
+    addButton(335, 42, 130, 25, "Keep for this box", onKeepForBox);
+    addButton(470, 42, 130, 25, "Keep for the rack", onKeepForRack);
+    addButton(615, 42, 180, 25, "Next free place in box", onNextInBox);
+    addButton(800, 42, 190, 25, "Next free place in rack", onNextInRack);
 }
 
 void BoxMapWindow::buildMove() {
@@ -162,26 +127,13 @@ void BoxMapWindow::buildMove() {
     title->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     moveRackInput_ = new Fl_Input(185, kMoveTop, 100, 25, "rack");
     moveBoxInput_ = new Fl_Input(325, kMoveTop, 100, 25, "box");
-    makeButton(435, kMoveTop, 90, 25, "Move...", onMove, this);
-    moveBackButton_ = makeButton(535, kMoveTop, 100, 25, "Move back", onMoveBack, this);
+    addButton(435, kMoveTop, 90, 25, "Move...", onMove);
+    moveBackButton_ = addButton(535, kMoveTop, 100, 25, "Move back", onMoveBack);
     moveBackButton_->deactivate();
-}
-
-WindowPosition BoxMapWindow::placeOver(const Fl_Window& owner) const {
-    return topCentredOver(owner.x(), owner.y(), owner.w(), w());
-}
-
-std::string BoxMapWindow::statusText() const {
-    return status_->label() ? status_->label() : "";
 }
 
 std::string BoxMapWindow::gridText() const {
     return gridText_->label() ? gridText_->label() : "";
-}
-
-void BoxMapWindow::setStatus(const std::string& text) {
-    status_->copy_label(literalLabel(text).c_str());
-    status_->redraw();
 }
 
 void BoxMapWindow::refresh() {
@@ -547,47 +499,58 @@ void BoxMapWindow::outsideLineChosen() {
 }
 
 void BoxMapWindow::onRackChosen(Fl_Widget* /*widget*/, void* window) {
-    fenced([&] { static_cast<BoxMapWindow*>(window)->rackChosen(); });
+    auto* self = static_cast<BoxMapWindow*>(window);
+    self->fenced([&] { self->rackChosen(); });
 }
 
 void BoxMapWindow::onBoxChosen(Fl_Widget* /*widget*/, void* window) {
-    fenced([&] { static_cast<BoxMapWindow*>(window)->boxChosen(); });
+    auto* self = static_cast<BoxMapWindow*>(window);
+    self->fenced([&] { self->boxChosen(); });
 }
 
 void BoxMapWindow::onTile(Fl_Widget* tile, void* window) {
-    fenced([&] { static_cast<BoxMapWindow*>(window)->tilePressed(tile); });
+    auto* self = static_cast<BoxMapWindow*>(window);
+    self->fenced([&] { self->tilePressed(tile); });
 }
 
 void BoxMapWindow::onOutsideLine(Fl_Widget* /*list*/, void* window) {
-    fenced([&] { static_cast<BoxMapWindow*>(window)->outsideLineChosen(); });
+    auto* self = static_cast<BoxMapWindow*>(window);
+    self->fenced([&] { self->outsideLineChosen(); });
 }
 
 void BoxMapWindow::onNextInBox(Fl_Widget* /*button*/, void* window) {
-    fenced([&] { static_cast<BoxMapWindow*>(window)->nextFreeInBox(); });
+    auto* self = static_cast<BoxMapWindow*>(window);
+    self->fenced([&] { self->nextFreeInBox(); });
 }
 
 void BoxMapWindow::onNextInRack(Fl_Widget* /*button*/, void* window) {
-    fenced([&] { static_cast<BoxMapWindow*>(window)->nextFreeInRack(); });
+    auto* self = static_cast<BoxMapWindow*>(window);
+    self->fenced([&] { self->nextFreeInRack(); });
 }
 
 void BoxMapWindow::onKeepForBox(Fl_Widget* /*button*/, void* window) {
-    fenced([&] { static_cast<BoxMapWindow*>(window)->keepGridFor(false); });
+    auto* self = static_cast<BoxMapWindow*>(window);
+    self->fenced([&] { self->keepGridFor(false); });
 }
 
 void BoxMapWindow::onKeepForRack(Fl_Widget* /*button*/, void* window) {
-    fenced([&] { static_cast<BoxMapWindow*>(window)->keepGridFor(true); });
+    auto* self = static_cast<BoxMapWindow*>(window);
+    self->fenced([&] { self->keepGridFor(true); });
 }
 
 void BoxMapWindow::onMove(Fl_Widget* /*button*/, void* window) {
-    fenced([&] { static_cast<BoxMapWindow*>(window)->moveShownBox(); });
+    auto* self = static_cast<BoxMapWindow*>(window);
+    self->fenced([&] { self->moveShownBox(); });
 }
 
 void BoxMapWindow::onMoveBack(Fl_Widget* /*button*/, void* window) {
-    fenced([&] { static_cast<BoxMapWindow*>(window)->moveBack(); });
+    auto* self = static_cast<BoxMapWindow*>(window);
+    self->fenced([&] { self->moveBack(); });
 }
 
 void BoxMapWindow::onRefresh(Fl_Widget* /*button*/, void* window) {
-    fenced([&] { static_cast<BoxMapWindow*>(window)->refresh(); });
+    auto* self = static_cast<BoxMapWindow*>(window);
+    self->fenced([&] { self->refresh(); });
 }
 
 void showBoxMap() {

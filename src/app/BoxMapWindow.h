@@ -68,15 +68,9 @@ public:
     Fl_Input& moveRackInput() { return *moveRackInput_; }
     Fl_Input& moveBoxInput() { return *moveBoxInput_; }
     Fl_Button& moveBackButton() { return *moveBackButton_; }
-    std::string statusText() const;
     std::string gridText() const;
     const std::string& shownRack() const { return rack_; }
     const std::string& shownBox() const { return data_.box; }
-
-protected:
-    // At the top of the main window: the edit row and Update Item stay in
-    // sight below it.
-    WindowPosition placeOver(const Fl_Window& owner) const override;
 
 private:
     void buildChoosers();
@@ -87,7 +81,6 @@ private:
     void fillTiles();
     void fillGrid();
     void fillOutsideList();
-    void setStatus(const std::string& text);
     void markCell(const std::string& rack, const std::string& box, int row, int column);
     void loadRecord(std::size_t record);
     void fillEditRowWithPlace(const std::string& position);
@@ -120,7 +113,6 @@ private:
     Fl_Input* moveRackInput_ = nullptr;
     Fl_Input* moveBoxInput_ = nullptr;
     Fl_Button* moveBackButton_ = nullptr;
-    Fl_Box* status_ = nullptr;
 
     std::string path_;
     std::vector<std::string> columnNames_;

@@ -2,7 +2,6 @@
 #include "app/ConflictWindow.h"
 
 #include "app/ApplicationState.h"
-#include "app/ButtonStyle.h"
 #include "db/AlertTexts.h"
 
 #include <FL/Fl.H>
@@ -66,17 +65,6 @@ int windowHeight(const ConflictView& view) {
     return buttonsTop(view) + kButtonHeight + kMargin;
 }
 
-// A label draws "@..." as a symbol; "@@" draws one '@'.
-std::string literalLabel(const std::string& text) {
-    std::string label;
-    for (char c : text) {
-        label += c;
-        if (c == '@')
-            label += '@';
-    }
-    return label;
-}
-
 Fl_Box* makeText(int x, int y, int w, int h, const std::string& text, Fl_Font font) {
     auto* box = new Fl_Box(x, y, w, h);
     box->copy_label(literalLabel(text).c_str());
@@ -110,13 +98,6 @@ const char* outcomeOf(MergeChange change) {
     return "";
 }
 
-Fl_Button* makeButton(int x, int y, const char* label, Fl_Callback* callback, void* window) {
-    auto* button = new Fl_Button(x, y, kButtonWidth, kButtonHeight, label);
-    styleButton(*button);
-    button->callback(callback, window);
-    return button;
-}
-
 } // namespace
 
 ConflictWindow::ConflictWindow(const ConflictView& view)
@@ -142,12 +123,11 @@ ConflictWindow::ConflictWindow(const ConflictView& view)
         addField(static_cast<int>(f), view.fields[f]);
     rows->end();
 
-    const int top = buttonsTop(view);
-    const int right = width - kMargin;
-    backButton_ = makeButton(right - kButtonWidth, top, kBackToEditing, onButton, this);
-    theirsButton_ = makeButton(right - 2 * kButtonWidth - kGap, top, kTakeTheirs, onButton, this);
-    writeButton_ = makeButton(right - 3 * kButtonWidth - 2 * kGap, top,
-                              saving ? kSaveMerged : kDeleteAnyway, onButton, this);
+    ButtonRow buttons(kMargin, width - kMargin, buttonsTop(view), kButtonHeight, kGap);
+    backButton_ = buttons.fromRight(kButtonWidth, kBackToEditing, onButton, this);
+    theirsButton_ = buttons.fromRight(kButtonWidth, kTakeTheirs, onButton, this);
+    writeButton_ =
+        buttons.fromRight(kButtonWidth, saving ? kSaveMerged : kDeleteAnyway, onButton, this);
     end();
     answer_.picks.assign(view.fields.size(), Pick::None);
     picked();

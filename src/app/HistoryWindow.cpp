@@ -3,7 +3,6 @@
 
 #include "app/ApplicationState.h"
 #include "app/BrowseActions.h"
-#include "app/ButtonStyle.h"
 #include "app/Dialogs.h"
 #include "app/EditActions.h"
 #include "history/HistoryTexts.h"
@@ -15,9 +14,6 @@
 #include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Input.H>
 
-#include <exception>
-#include <iostream>
-
 namespace {
 
 constexpr int kWidth = 820;
@@ -27,16 +23,6 @@ const int kChangeColumns[] = {190, 220, 70, 0};
 
 // Answer index of the third button of a question.
 constexpr int kAnswerThird = 2;
-
-std::string literalLabel(const std::string& text) {
-    std::string label;
-    for (char c : text) {
-        label += c;
-        if (c == '@')
-            label += '@';
-    }
-    return label;
-}
 
 std::string keyText(const std::optional<std::string>& key) {
     return key ? *key : std::string("-");
@@ -64,14 +50,6 @@ void addLines(Fl_Browser& browser, const std::string& text) {
     browser.add(text.substr(start).c_str());
 }
 
-template <typename Action> void fenced(Action action) noexcept {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        std::cerr << "History: " << error.what() << std::endl;
-    }
-}
-
 } // namespace
 
 HistoryWindow::HistoryWindow()
@@ -88,35 +66,19 @@ HistoryWindow::HistoryWindow()
     changes_->when(FL_WHEN_CHANGED); // a click or an arrow key shows the change chosen
     details_ = new Fl_Browser(10, 280, kWidth - 20, 220);
     details_->format_char(0);
-    restore_ = new Fl_Button(10, 515, 160, 30, "Restore this version");
-    styleButton(*restore_);
-    restore_->callback(onRestore, this);
+    ButtonRow buttons(10, kWidth - 10, 515, 30, 10);
+    restore_ = buttons.fromLeft(160, "Restore this version", onRestore, this);
     restore_->deactivate();
-    status_ = new Fl_Box(180, 515, kWidth - 300, 30);
-    status_->box(FL_FLAT_BOX);
-    status_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP | FL_ALIGN_WRAP);
-    auto* close = new Fl_Button(kWidth - 110, 515, 100, 30, "Close");
-    styleButton(*close);
-    close->callback(onClose, this);
+    Fl_Box* status = addStatusLine(180, 515, kWidth - 300, 30);
+    status->align(status->align() | FL_ALIGN_WRAP);
+    buttons.fromRight(100, "Close", onClose, this);
     resizable(details_);
     end();
-}
-
-WindowPosition HistoryWindow::placeOver(const Fl_Window& owner) const {
-    return topCentredOver(owner.x(), owner.y(), owner.w(), w());
+    setPlacement(Placement::AtTop); // clear of the edit row, which shows a restored record
 }
 
 std::string HistoryWindow::titleText() const {
     return title_->label() ? title_->label() : "";
-}
-
-std::string HistoryWindow::statusText() const {
-    return status_->label() ? status_->label() : "";
-}
-
-void HistoryWindow::setStatus(const std::string& text) {
-    status_->copy_label(literalLabel(text).c_str());
-    status_->redraw();
 }
 
 void HistoryWindow::showRecord(const std::string& key) {
@@ -227,11 +189,13 @@ void HistoryWindow::restoreChosen() {
 }
 
 void HistoryWindow::onChangeChosen(Fl_Widget* /*list*/, void* window) {
-    fenced([&] { static_cast<HistoryWindow*>(window)->showDetails(); });
+    auto* self = static_cast<HistoryWindow*>(window);
+    self->fenced([&] { self->showDetails(); });
 }
 
 void HistoryWindow::onRestore(Fl_Widget* /*button*/, void* window) {
-    fenced([&] { static_cast<HistoryWindow*>(window)->restoreChosen(); });
+    auto* self = static_cast<HistoryWindow*>(window);
+    self->fenced([&] { self->restoreChosen(); });
 }
 
 void HistoryWindow::onClose(Fl_Widget* /*button*/, void* window) {

@@ -37,18 +37,11 @@ public:
     Fl_Browser& detailList() { return *details_; }
     Fl_Button& restoreButton() { return *restore_; }
     std::string titleText() const;
-    std::string statusText() const;
     const RecordHistory& history() const { return history_; }
-
-protected:
-    // At the top of the main window, clear of the edit row, which shows a
-    // restored record.
-    WindowPosition placeOver(const Fl_Window& owner) const override;
 
 private:
     void fillChanges();
     void showDetails();
-    void setStatus(const std::string& text);
     // The entry of history_.changes on line `line` of the list (newest first).
     int entryOfLine(int line) const;
 
@@ -60,7 +53,6 @@ private:
     Fl_Hold_Browser* changes_ = nullptr;
     Fl_Browser* details_ = nullptr;
     Fl_Button* restore_ = nullptr;
-    Fl_Box* status_ = nullptr;
 
     std::string path_;
     std::vector<std::string> columnNames_;

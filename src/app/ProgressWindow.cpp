@@ -1,8 +1,6 @@
 // The progress window: its body, its updates and its Cancel.
 #include "app/ProgressWindow.h"
 
-#include "app/ButtonStyle.h"
-
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
@@ -23,18 +21,6 @@ constexpr int kCancelHeight = 25;
 int windowHeight(Cancelling cancelling) {
     return cancelling == Cancelling::Allowed ? kCancelTop + kCancelHeight + kMargin
                                              : kBarTop + kLineHeight + kMargin;
-}
-
-// A label draws "@..." as a symbol; "@@" draws one '@'.
-std::string literalLabel(const std::string& text) {
-    std::string label;
-    label.reserve(text.size());
-    for (char c : text) {
-        label += c;
-        if (c == '@')
-            label += '@';
-    }
-    return label;
 }
 
 } // namespace
@@ -59,10 +45,8 @@ ProgressWindow::ProgressWindow(const Fl_Window& owner, const std::string& title,
     bar_->value(0);
     bar_->selection_color(FL_YELLOW); // the program's colour of a marked thing
     if (cancelling == Cancelling::Allowed) {
-        cancelButton_ = new Fl_Button((kWidth - kCancelWidth) / 2, kCancelTop, kCancelWidth,
-                                      kCancelHeight, "Cancel");
-        styleButton(*cancelButton_);
-        cancelButton_->callback(onCancel, this);
+        ButtonRow row(0, kWidth, kCancelTop, kCancelHeight, 0);
+        cancelButton_ = row.centred(kCancelWidth, "Cancel", onCancel, this);
     }
     end();
     showOver(owner);

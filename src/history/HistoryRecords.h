@@ -1,36 +1,23 @@
 // The change history of StockTable as the program reads it: the entries
 // that the database's triggers keep in StockHistory (see the README, "Every
-// change kept"), the records they hold (on a file as SQL literals, a column's
-// name and its value by turns; on a server as a JSON object), the trail of
-// one record through its changes and moves, and the version an entry
-// leaves.  Pure functions, tested as tables; the database tool reads the
-// same history its own way.
+// change kept"), the trail of one record through its changes and moves, and
+// the version an entry leaves.  The records an entry holds are read by
+// storage/KeptRecord, as the database tool reads them; a record that cannot
+// be read counts as none.  Pure functions, tested as tables.
 #pragma once
 
 #include "db/StoredRecord.h"
 
+#include "KeptRecord.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-// One value of a kept record.
-struct KeptValue {
-    enum class Type { Null, Text, Number, Boolean };
-    Type type = Type::Null;
-    std::string text; // a text's characters; a number or true/false as written
-    bool operator==(const KeptValue& other) const {
-        return type == other.type && text == other.text;
-    }
-};
-
-// A kept record's fields in the order it keeps them.
-using KeptFields = std::vector<std::pair<std::string, KeptValue>>;
-
-// Reads a kept record, a JSON object or SQL literals by turns; nullopt when
-// it is neither.
-std::optional<KeptFields> readKeptRecord(const std::string& record);
+using KeptValue = rackbook::storage::KeptValue;
+using KeptFields = rackbook::storage::KeptFields;
+using FieldChange = rackbook::storage::FieldChange;
 
 // One entry of StockHistory.
 struct HistoryChange {
@@ -51,13 +38,6 @@ struct HistoryChange {
 // regard to case.  Indexes into `changes`, oldest first.
 std::vector<std::size_t> trailOf(const std::vector<HistoryChange>& changes, const std::string& key);
 
-// A field an entry changed: before and after (nullopt for the side an
-// INSERT or a DELETE lacks).
-struct FieldChange {
-    std::string name;
-    std::optional<KeptValue> before;
-    std::optional<KeptValue> after;
-};
 // The fields an entry changed in the record's order: every field of an added
 // or deleted record that is not NULL, the differing ones of an UPDATE.
 std::vector<FieldChange> changedFields(const HistoryChange& change);

@@ -1,11 +1,17 @@
 // The secondary window: its place over the main window, modal or floating,
 // always top-level, closed by Escape and by the close box, and, when opened
-// on demand, one at a time and deleted when closed.
+// on demand, one at a time and deleted when closed; and the pieces of a
+// body: rows of buttons, the status line, literal labels and the fence of a
+// callback.
 #include "GuiFixture.h"
 
 #include "app/SecondaryWindow.h"
 
 #include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+
+#include <new>
+#include <sstream>
 
 namespace {
 
@@ -150,6 +156,85 @@ TEST_F(WindowsTest, AnOnDemandWindowIsOneAtATimeAndDeletedWhenClosed) {
     second.close();
     runDeferredDeletions();
     EXPECT_EQ(probesAlive, 0);
+}
+
+TEST(LiteralLabel, DoublesEveryAtSign) {
+    const struct {
+        const char* text;
+        const char* label;
+    } cases[] = {{"", ""}, {"plain", "plain"}, {"@b bold", "@@b bold"}, {"a@@b@", "a@@@@b@@"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(literalLabel(c.text), c.label) << c.text;
+}
+
+// A window laid out with the shared pieces, as the program's windows are.
+class PiecesWindow : public SecondaryWindow {
+public:
+    PiecesWindow() : SecondaryWindow(400, 120, "Pieces", Modality::Floating) {
+        ButtonRow row(10, 390, 80, 25, 4);
+        left = row.fromLeft(100, "Left", onPressed, this);
+        right = row.fromRight(90, "Right", onPressed, this);
+        nextRight = row.fromRight(80, "Next", onPressed, this);
+        middle = ButtonRow(0, 400, 40, 25, 0).centred(115, "Middle", onPressed, this);
+        free = addButton(5, 5, 60, 20, "Free", onPressed);
+        addStatusLine(70, 5, 320, 20);
+        end();
+        setPlacement(Placement::AtTop);
+    }
+    void say(const std::string& text) { setStatus(text); }
+    void failing() {
+        fenced([] { throw std::bad_alloc(); });
+    }
+
+    Fl_Button* left = nullptr;
+    Fl_Button* right = nullptr;
+    Fl_Button* nextRight = nullptr;
+    Fl_Button* middle = nullptr;
+    Fl_Button* free = nullptr;
+    Fl_Widget* pressed = nullptr;
+
+private:
+    static void onPressed(Fl_Widget* button, void* window) {
+        static_cast<PiecesWindow*>(window)->pressed = button;
+    }
+};
+
+TEST_F(WindowsTest, ButtonRowsStatusLineAndFenceLayOutEveryBodyAlike) {
+    PiecesWindow window;
+    const struct {
+        Fl_Button* button;
+        int x, y, w, h;
+    } places[] = {
+        {window.left, 10, 80, 100, 25},      {window.right, 300, 80, 90, 25},
+        {window.nextRight, 216, 80, 80, 25}, {window.middle, 142, 40, 115, 25},
+        {window.free, 5, 5, 60, 20},
+    };
+    for (const auto& p : places) {
+        EXPECT_EQ(p.button->x(), p.x) << p.button->label();
+        EXPECT_EQ(p.button->y(), p.y) << p.button->label();
+        EXPECT_EQ(p.button->w(), p.w) << p.button->label();
+        EXPECT_EQ(p.button->h(), p.h) << p.button->label();
+        EXPECT_EQ(p.button->parent(), &window) << p.button->label();
+        EXPECT_EQ(p.button->visible_focus(), 0) << "styled as every button";
+        p.button->do_callback();
+        EXPECT_EQ(window.pressed, p.button) << "the window is the callback's data";
+    }
+
+    EXPECT_EQ(window.statusText(), "");
+    window.say("Moved 3 records to 2/@1");
+    EXPECT_EQ(window.statusText(), "Moved 3 records to 2/@@1");
+
+    std::ostringstream said;
+    std::streambuf* const before = std::cerr.rdbuf(said.rdbuf());
+    window.failing();
+    std::cerr.rdbuf(before);
+    EXPECT_EQ(said.str().rfind("Pieces: ", 0), 0u) << said.str();
+
+    appState.mainWindow->resize(1, 1, 1139, 736);
+    window.showOver(*appState.mainWindow);
+    EXPECT_EQ(window.x(), 1 + 569 - 200);
+    EXPECT_EQ(window.y(), 1) << "placed at the owner's top";
+    window.close();
 }
 
 } // namespace

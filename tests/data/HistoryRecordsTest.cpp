@@ -1,6 +1,7 @@
-// A record's history as the program reads it: the kept records in both
-// forms, the trail of one record through its moves and back from a delete,
-// the fields each change changed, and the version a change leaves.
+// A record's history as the program reads it: the trail of one record
+// through its moves and back from a delete, the fields each change changed,
+// and the version a change leaves.  Reading the kept records themselves is
+// tested with storage (tests/storage/KeptRecordTest.cpp).
 #include "history/HistoryRecords.h"
 
 #include <gtest/gtest.h>
@@ -8,33 +9,6 @@
 namespace {
 
 using Type = KeptValue::Type;
-
-KeptFields fields(std::initializer_list<std::pair<std::string, KeptValue>> list) {
-    return KeptFields(list);
-}
-
-KeptValue textValue(const char* text) {
-    return KeptValue{Type::Text, text};
-}
-
-TEST(KeptRecords, BothFormsReadToTheSameFields) {
-    const KeptFields expected = fields({{"Index_ID", textValue("1_A_1")},
-                                        {"Rack", textValue("1")},
-                                        {"Count", KeptValue{Type::Number, "12.5"}},
-                                        {"Comments", KeptValue{}},
-                                        {"Strain", textValue("don't \xc3\xa9")}});
-    EXPECT_EQ(readKeptRecord("'Index_ID','1_A_1','Rack','1','Count',12.5,'Comments',NULL,"
-                             "'Strain','don''t \xc3\xa9'"),
-              expected);
-    EXPECT_EQ(readKeptRecord("{\"Index_ID\":\"1_A_1\",\"Rack\":\"1\",\"Count\":12.5,"
-                             "\"Comments\":null,\"Strain\":\"don't \\u00e9\"}"),
-              expected);
-    EXPECT_EQ(readKeptRecord("{\"Done\": true, \"Line\": \"a\\nb\"}"),
-              fields({{"Done", KeptValue{Type::Boolean, "true"}}, {"Line", textValue("a\nb")}}));
-    for (const char* broken :
-         {"", "'Index_ID'", "'Index_ID','1", "{\"a\":", "{\"a\":1} x", "'a',1,2", "Index_ID,1"})
-        EXPECT_FALSE(readKeptRecord(broken)) << broken;
-}
 
 HistoryChange change(const char* kind, std::optional<std::string> before,
                      std::optional<std::string> after, std::optional<std::string> recordBefore,
@@ -109,7 +83,10 @@ TEST(Changes, ListTheFieldsEachChangeChangedAndTheVersionItLeaves) {
     EXPECT_EQ(beforeDelete->key, "2_B_3");
     EXPECT_FALSE(versionOf(change("UPDATE", "1", "1", std::nullopt, std::string("broken"))));
     EXPECT_EQ(
-        storedValueOf(*readKeptRecord("{\"Dates_ID\":\"2024-05-01T10:00:00\"}"), "Dates_ID").text,
+        storedValueOf(
+            *rackbook::storage::readKeptRecord("{\"Dates_ID\":\"2024-05-01T10:00:00\"}").fields,
+            "Dates_ID")
+            .text,
         "2024-05-01T10:00:00")
         << "a kept text goes back as it was kept";
 }

@@ -1,5 +1,5 @@
 // Texts across the driver manager stay whole: written through a parameter,
-// a text is stored as it was; read into a 256-byte bound buffer it is cut with
+// narrow or wide, a text is stored as it was; read into a 256-byte bound buffer it is cut with
 // 01004 and its full length; read with SQLGetData in pieces it comes back
 // whole, also at 64 000 characters and more and with multi-byte characters
 // (SQL_C_CHAR counts bytes, SQL_C_WCHAR UTF-16 units); on a file and on a
@@ -96,6 +96,30 @@ protected:
     StockDatabase db{GetParam(), {stockRow("1", "A", "1", "2008-12-21 00:00:00")}};
     Connection connection;
 };
+
+// A wide parameter (UTF-16, surrogate pairs for characters past U+FFFF) is
+// stored as its UTF-8, character for character.
+TEST_P(TextTransfer, AWideParameterIsStoredAsItsUtf8) {
+    for (const std::string& text :
+         {std::string("plain"), mixedText(9), repeated("\xF0\x9F\xA7\xAA", 3),
+          std::string("\xEF\xBF\xBF\xC2\x80\x7F")}) {
+        SCOPED_TRACE(text);
+        const std::u16string wide = utf16Of(text);
+        std::vector<SQLWCHAR> value(wide.begin(), wide.end());
+        SQLLEN length = static_cast<SQLLEN>(value.size() * sizeof(SQLWCHAR));
+        Statement statement(connection);
+        std::string sql = "UPDATE StockTable SET Comments = ? WHERE Index_ID = '1_A_1'";
+        ASSERT_EQ(SQLPrepare(statement.handle(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS),
+                  SQL_SUCCESS);
+        ASSERT_EQ(SQLBindParameter(statement.handle(), 1, SQL_PARAM_INPUT, SQL_C_WCHAR,
+                                   SQL_WLONGVARCHAR, value.size(), 0, value.data(), length,
+                                   &length),
+                  SQL_SUCCESS);
+        ASSERT_EQ(SQLExecute(statement.handle()), SQL_SUCCESS);
+        EXPECT_EQ(db.query("SELECT \"Comments\" FROM \"StockTable\" WHERE \"Index_ID\" = '1_A_1'"),
+                  (Rows{{text}}));
+    }
+}
 
 // SQL_C_CHAR cuts by bytes, as ODBC defines it: the buffer gets the first 255
 // bytes even when they end inside a character, so a client that joins pieces

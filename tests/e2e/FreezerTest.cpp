@@ -24,21 +24,13 @@ namespace {
 using namespace session;
 namespace fs = std::filesystem;
 
-// The two buttons of the Tools table, in the main window.
-const Spot kBoxes{198, 676};
-const Spot kHistory{286, 676};
-
 // In the box map window: the grid's first cell and the cells' size for a
 // box of 9 x 9 (the grid's 520 x 430 less its frame, row header and column
-// header, shared evenly), the move fields and buttons.
+// header, shared evenly).
 constexpr int kGridCellsLeft = 240 + 1 + 30;
 constexpr int kGridCellsTop = 75 + 1 + 18;
 constexpr int kCellWidth = (520 - 30 - 4) / 9;
 constexpr int kCellHeight = (430 - 18 - 4) / 9;
-const Spot kMoveRack{235, 527};
-const Spot kMoveBox{375, 527};
-const Spot kMove{480, 527};
-const Spot kMoveBack{585, 527};
 
 // In the history window: the first line of the list of changes, and Restore.
 const Spot kFirstChange{300, 50};

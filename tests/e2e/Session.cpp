@@ -79,6 +79,12 @@ const Spot kSetTemplate{678, 709};
 const Spot kUseTemplate{796, 709};
 const Spot kExit{1071, 717};
 const Spot kStrainSelector{293, 47};
+const Spot kBoxes{198, 676};
+const Spot kHistory{286, 676};
+const Spot kMoveRack{235, 527};
+const Spot kMoveBox{375, 527};
+const Spot kMove{480, 527};
+const Spot kMoveBack{585, 527};
 
 Spot resultCell(int row, int col) {
     return {kTableLeft + kColumnWidth * col + kColumnWidth / 2,

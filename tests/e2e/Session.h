@@ -34,6 +34,16 @@ extern const Spot kSetTemplate;
 extern const Spot kUseTemplate;
 extern const Spot kExit;
 extern const Spot kStrainSelector;
+// The Tools table's Boxes and History buttons.
+extern const Spot kBoxes;
+extern const Spot kHistory;
+
+// Places in the box map window: the move's rack and box fields, Move... and
+// Move back.
+extern const Spot kMoveRack;
+extern const Spot kMoveBox;
+extern const Spot kMove;
+extern const Spot kMoveBack;
 
 // The result table's grid; after a listing that follows the open, every
 // column of both tables is 70 pixels wide.

@@ -1,7 +1,8 @@
 // Two benches, one record: two instances of the real program on one
 // database (a file, and a database on the tests' server), each driven with
-// real X events as two people would.  Bench B changes the record and saves;
-// bench A, which loaded it before, then saves or deletes its own edit.
+// real X events as two people would.  Bench B changes the record and saves,
+// or moves its whole box through the box map; bench A, which loaded it
+// before, then saves or deletes its own edit.
 // Nothing of B's is lost unseen: A is told, in the conflict window or a
 // question, and what reaches the database is what A chose.  A learns of
 // B's change before that, from the notice in the Tools frame.
@@ -385,6 +386,59 @@ TEST_P(TwoBenches, ASaveAgainstAMoveGoesWhereTheRecordIsNow) {
     Record merged = moved;
     merged[comments] = "comment of A";
     EXPECT_EQ(readTable(database).byKey, expectedWith(&merged));
+}
+
+// B moves the record's whole box to another rack through its box map; A's
+// save of a comment is told where the record is now and, saved merged, goes
+// there, beside the records that moved with it: nothing stays behind at the
+// old place.
+TEST_P(TwoBenches, ASaveAgainstAMovedBoxGoesWhereTheRecordIsNow) {
+    openAndLoad(a);
+    openAndLoad(b);
+    step("B moves the record's box 7/7 to 99/3 through its box map");
+    clickOn(b, kBoxes);
+    const std::string boxes = desktop::waitForWindowTitled("^Boxes$", 10);
+    ASSERT_FALSE(boxes.empty()) << "the box map did not open";
+    const auto clickOnBoxes = [&](Spot spot) {
+        desktop::raise(boxes);
+        desktop::focus(boxes);
+        clickAt(boxes, spot);
+    };
+    clickOnBoxes(kMoveRack);
+    desktop::type("99");
+    clickOnBoxes(kMoveBox);
+    desktop::type("3");
+    const std::set<std::string> windows = desktop::topLevelWindows();
+    clickOnBoxes(kMove);
+    const std::string question = desktop::waitForNewWindow(windows, 5);
+    ASSERT_FALSE(question.empty()) << "no question before the move";
+    desktop::focus(question);
+    shoot(question, "move-question");
+    desktop::keys("space"); // the focused button: move
+    EXPECT_TRUE(desktop::waitUntilGone(question, 5));
+    ASSERT_TRUE(
+        desktop::waitFor([&] { return readTable(database).byKey.count("99_3_L1") == 1; }, 15))
+        << "the box did not move";
+    shoot(boxes, "box-moved");
+    std::map<std::string, Record> moved;
+    for (const auto& [key, texts] : before.byKey) {
+        Record now = texts;
+        if (texts[1] == "7" && texts[2] == "7") {
+            now[0] = "99_3_" + texts[3];
+            now[1] = "99";
+            now[2] = "3";
+        }
+        moved[now[0]] = now;
+    }
+    ASSERT_EQ(readTable(database).byKey, moved);
+
+    step("A saves a comment on the record it loaded before the move");
+    typeInto(a, comments, "comment of A");
+    const std::string window = windowAfterClick(a, kUpdateItem, "box-moved-conflict");
+    ASSERT_FALSE(window.empty()) << "no conflict window";
+    answer(a, window, ConflictSpots(desktop::windowSize(window)).write);
+    moved.at("99_3_L1")[comments] = "comment of A";
+    EXPECT_EQ(readTable(database).byKey, moved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Where, TwoBenches, ::testing::Values(Where::File, Where::Server),

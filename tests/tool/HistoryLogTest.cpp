@@ -30,15 +30,15 @@ std::string record(const std::string& key, const std::string& strain) {
 }
 
 TEST(HistoryRecords, ReadAsTheEnginesWriteThem) {
-    const RecordFields fields = parseRecord(
+    const KeptFields fields = parseRecord(
         "{\"a\":\"x\\\"y\\\\z\\n\\u00e9\\ud83e\\uddea\", \"b\": 12, \"c\":-2.5e3,\"d\":null,"
         "\"e\":true,\"Dates_ID\":\"2024-05-01T10:00:00\"}");
     ASSERT_EQ(fields.size(), 6u);
     EXPECT_EQ(fields[0].second.text, "x\"y\\z\n\xC3\xA9\xF0\x9F\xA7\xAA");
-    EXPECT_EQ(fields[1].second.type, RecordValue::Type::Number);
+    EXPECT_EQ(fields[1].second.type, KeptValue::Type::Number);
     EXPECT_EQ(fields[2].second.text, "-2.5e3");
-    EXPECT_EQ(fields[3].second.type, RecordValue::Type::Null);
-    EXPECT_EQ(fields[4].second.type, RecordValue::Type::Boolean);
+    EXPECT_EQ(fields[3].second.type, KeptValue::Type::Null);
+    EXPECT_EQ(fields[4].second.type, KeptValue::Type::Boolean);
     EXPECT_EQ(showValue(fields[0].second), "\"x\\\"y\\\\z\\n\xC3\xA9\xF0\x9F\xA7\xAA\"");
     EXPECT_EQ(showValue(fields[3].second), "NULL");
     EXPECT_EQ(showValue(fields[5].second), "\"2024-05-01 10:00:00\"");
@@ -46,16 +46,16 @@ TEST(HistoryRecords, ReadAsTheEnginesWriteThem) {
     EXPECT_EQ(parseRecord("{}").size(), 0u);
 
     // A file's form: SQL literals, name and value by turns.
-    const RecordFields file =
+    const KeptFields file =
         parseRecord("'Index_ID','1_1_1','Comments','it''s\n, here','Count',-12,'Volume',"
                     "2.5e-3,'Note',NULL,'Raw',X'00ff'");
     ASSERT_EQ(file.size(), 6u);
     EXPECT_EQ(file[1].first, "Comments");
     EXPECT_EQ(file[1].second.text, "it's\n, here");
-    EXPECT_EQ(file[2].second.type, RecordValue::Type::Number);
+    EXPECT_EQ(file[2].second.type, KeptValue::Type::Number);
     EXPECT_EQ(file[2].second.text, "-12");
     EXPECT_EQ(file[3].second.text, "2.5e-3");
-    EXPECT_EQ(file[4].second.type, RecordValue::Type::Null);
+    EXPECT_EQ(file[4].second.type, KeptValue::Type::Null);
     EXPECT_EQ(file[5].second.text, "00ff");
     for (const char* broken :
          {"", "[1]", "{\"a\":}", "{\"a\":1", "{\"a\":1}x", "{\"a\" 1}", "{\"a\":\"unended}",

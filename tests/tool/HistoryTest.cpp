@@ -113,7 +113,7 @@ std::string field(const std::optional<std::string>& json, const std::string& nam
         return "(no record)";
     for (const auto& [fieldName, value] : rackbook::parseRecord(*json))
         if (fieldName == name)
-            return value.type == rackbook::RecordValue::Type::Null ? "NULL" : value.text;
+            return value.type == rackbook::KeptValue::Type::Null ? "NULL" : value.text;
     return "(no field)";
 }
 

@@ -9,6 +9,7 @@
 #include "StockHistory.h"
 #include "db/Sqlite.h" // quoteName: SQL's quoting of names, as both engines read it
 #include "schema/DateText.h"
+#include "text/LineEscapes.h"
 
 #include <libpq-fe.h>
 
@@ -52,24 +53,9 @@ void appendCopyField(std::string& out, const CellValue& cell, ColumnKind kind) {
     case CellValue::Type::Text:
         break;
     }
-    for (char c : cell.text) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
+    for (char c : cell.text)
+        if (!appendLineEscape(out, c))
             out += c;
-        }
-    }
 }
 
 // "COPY StockTable, line 57: ..." -> 57; 0 when the context names no line.

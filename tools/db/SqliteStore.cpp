@@ -294,7 +294,7 @@ public:
 
     void putRecord(const std::string& table, const std::vector<Column>& columns,
                    const std::string& json, const std::optional<std::string>& at) override {
-        const RecordFields fields = parseRecord(json);
+        const KeptFields fields = parseRecord(json);
         std::string sql;
         if (at) {
             sql = "UPDATE " + quoteName(table) + " SET ";
@@ -312,7 +312,7 @@ public:
         }
         Statement put(db_, sql);
         for (std::size_t i = 0; i < columns.size(); ++i)
-            bindValue(put, static_cast<int>(i + 1), findValue(fields, columns[i].name),
+            bindValue(put, static_cast<int>(i + 1), storage::findField(fields, columns[i].name),
                       columns[i].declaredType);
         if (at)
             put.bindText(static_cast<int>(columns.size() + 1), *at);
@@ -341,8 +341,7 @@ public:
         std::string assignments;
         for (const auto& [column, value] : set)
             assignments += (assignments.empty() ? "" : ", ") + quoteName(column) + " = ?";
-        Statement update(db_, "UPDATE " + quoteName(table) + " SET " + assignments +
-                                  where(match));
+        Statement update(db_, "UPDATE " + quoteName(table) + " SET " + assignments + where(match));
         bindValues(update, set, 1);
         bindValues(update, match, static_cast<int>(set.size()) + 1);
         update.step();
@@ -375,30 +374,23 @@ private:
             statement.bindText(first + static_cast<int>(i), values[i].second);
     }
 
-    static const RecordValue* findValue(const RecordFields& fields, const std::string& name) {
-        for (const auto& [field, value] : fields)
-            if (field == name)
-                return &value;
-        return nullptr;
-    }
-
     // A kept value as the file stores it: texts as texts, whole numbers as
     // integers, others as reals.
     // A kept value back into its column (`declaredType`: how the file keeps
     // it; a wide Decimal's hex digits go back as its 16 bytes).
-    static void bindValue(Statement& statement, int index, const RecordValue* value,
+    static void bindValue(Statement& statement, int index, const KeptValue* value,
                           const std::string& declaredType) {
         const std::optional<std::string> bytes =
             value && storage::storedFormOf(declaredType).kind == storage::StoredKind::Blob128
                 ? storedBlobBytes(*value)
                 : std::nullopt;
-        if (!value || value->type == RecordValue::Type::Null) {
+        if (!value || value->type == KeptValue::Type::Null) {
             statement.bindNull(index);
         } else if (bytes) {
             statement.bindBlob(index, *bytes);
-        } else if (value->type == RecordValue::Type::Text) {
+        } else if (value->type == KeptValue::Type::Text) {
             statement.bindText(index, value->text);
-        } else if (value->type == RecordValue::Type::Boolean) {
+        } else if (value->type == KeptValue::Type::Boolean) {
             statement.bindInt64(index, value->text == "true" ? 1 : 0);
         } else if (value->text.find_first_of(".eE") == std::string::npos) {
             statement.bindInt64(index, std::strtoll(value->text.c_str(), nullptr, 10));

@@ -1,8 +1,10 @@
 // The history's records, trails, times and restore plans; see History.h.
 #include "history/History.h"
 
+#include "KeptTrail.h"
 #include "StoredNumber.h"
 #include "ToolError.h"
+#include "text/LineEscapes.h"
 
 #include "UnicodeCase.h"
 
@@ -15,230 +17,6 @@ namespace rackbook {
 
 namespace {
 
-class JsonReader {
-public:
-    explicit JsonReader(const std::string& text) : text_(text) {}
-
-    RecordFields readObject() {
-        RecordFields fields;
-        expect('{');
-        if (peek() == '}') {
-            ++at_;
-        } else {
-            for (;;) {
-                std::string name = readString();
-                expect(':');
-                fields.emplace_back(std::move(name), readValue());
-                if (peek() == ',') {
-                    ++at_;
-                    continue;
-                }
-                expect('}');
-                break;
-            }
-        }
-        if (peek() != '\0')
-            fail();
-        return fields;
-    }
-
-private:
-    [[noreturn]] void fail() const {
-        throw ToolError("the history holds a record that is not a JSON object (at character " +
-                        std::to_string(at_ + 1) + ")");
-    }
-
-    char peek() {
-        while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_])))
-            ++at_;
-        return at_ < text_.size() ? text_[at_] : '\0';
-    }
-
-    void expect(char c) {
-        if (peek() != c)
-            fail();
-        ++at_;
-    }
-
-    bool readWord(const char* word) {
-        const std::string expected(word);
-        if (text_.compare(at_, expected.size(), expected) != 0)
-            return false;
-        at_ += expected.size();
-        return true;
-    }
-
-    RecordValue readValue() {
-        RecordValue value;
-        const char c = peek();
-        if (c == '"') {
-            value.type = RecordValue::Type::Text;
-            value.text = readString();
-        } else if (readWord("null")) {
-            value.type = RecordValue::Type::Null;
-        } else if (readWord("true")) {
-            value.type = RecordValue::Type::Boolean;
-            value.text = "true";
-        } else if (readWord("false")) {
-            value.type = RecordValue::Type::Boolean;
-            value.text = "false";
-        } else if (c == '-' || std::isdigit(static_cast<unsigned char>(c))) {
-            value.type = RecordValue::Type::Number;
-            const std::size_t start = at_;
-            while (at_ < text_.size() &&
-                   std::string_view("+-.eE0123456789").find(text_[at_]) != std::string_view::npos)
-                ++at_;
-            value.text = text_.substr(start, at_ - start);
-        } else {
-            fail();
-        }
-        return value;
-    }
-
-    unsigned readHex4() {
-        if (at_ + 4 > text_.size())
-            fail();
-        unsigned code = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char c = text_[at_++];
-            code <<= 4;
-            if (c >= '0' && c <= '9')
-                code |= static_cast<unsigned>(c - '0');
-            else if (c >= 'a' && c <= 'f')
-                code |= static_cast<unsigned>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F')
-                code |= static_cast<unsigned>(c - 'A' + 10);
-            else
-                fail();
-        }
-        return code;
-    }
-
-    std::string readString() {
-        expect('"');
-        std::string out;
-        while (at_ < text_.size() && text_[at_] != '"') {
-            char c = text_[at_++];
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            if (at_ >= text_.size())
-                fail();
-            c = text_[at_++];
-            switch (c) {
-            case 'b':
-                out += '\b';
-                break;
-            case 'f':
-                out += '\f';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case 'u': {
-                char32_t code = readHex4();
-                if (code >= 0xD800 && code < 0xDC00 && readWord("\\u")) {
-                    const unsigned low = readHex4();
-                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                }
-                mdblite::text::appendUtf8(out, code);
-                break;
-            }
-            default:
-                out += c; // \" \\ \/
-            }
-        }
-        expect('"');
-        return out;
-    }
-
-    const std::string& text_;
-    std::size_t at_ = 0;
-};
-
-// The record as a file keeps it: SQL literals, a column's name and its
-// value by turns, separated by commas ('Index_ID','1_1_1','Rack',NULL,...).
-class SqlLiteralReader {
-public:
-    explicit SqlLiteralReader(const std::string& text) : text_(text) {}
-
-    RecordFields readRecord() {
-        if (text_.empty())
-            fail();
-        RecordFields fields;
-        while (at_ < text_.size()) {
-            if (!fields.empty())
-                expect(',');
-            RecordValue name = readLiteral();
-            if (name.type != RecordValue::Type::Text)
-                fail();
-            expect(',');
-            fields.emplace_back(std::move(name.text), readLiteral());
-        }
-        return fields;
-    }
-
-private:
-    [[noreturn]] void fail() const {
-        throw ToolError("the history holds a record that cannot be read (at character " +
-                        std::to_string(at_ + 1) + ")");
-    }
-
-    void expect(char c) {
-        if (at_ >= text_.size() || text_[at_] != c)
-            fail();
-        ++at_;
-    }
-
-    RecordValue readLiteral() {
-        RecordValue value;
-        if (text_.compare(at_, 4, "NULL") == 0) {
-            at_ += 4;
-            return value;
-        }
-        const bool blob = text_.compare(at_, 2, "X'") == 0;
-        if (blob)
-            ++at_; // a blob's hex digits are kept as its text
-        if (at_ < text_.size() && text_[at_] == '\'') {
-            value.type = RecordValue::Type::Text;
-            for (++at_;; ++at_) {
-                if (at_ >= text_.size())
-                    fail();
-                if (text_[at_] == '\'') {
-                    if (at_ + 1 < text_.size() && text_[at_ + 1] == '\'') {
-                        value.text += '\'';
-                        ++at_;
-                        continue;
-                    }
-                    ++at_;
-                    break;
-                }
-                value.text += text_[at_];
-            }
-            return value;
-        }
-        const std::size_t start = at_;
-        while (at_ < text_.size() &&
-               std::string_view("+-.eE0123456789").find(text_[at_]) != std::string_view::npos)
-            ++at_;
-        if (at_ == start)
-            fail();
-        value.type = RecordValue::Type::Number;
-        value.text = text_.substr(start, at_ - start);
-        return value;
-    }
-
-    const std::string& text_;
-    std::size_t at_ = 0;
-};
-
 bool isDigits(const std::string& text, std::size_t from, std::size_t count) {
     if (from + count > text.size())
         return false;
@@ -248,36 +26,14 @@ bool isDigits(const std::string& text, std::size_t from, std::size_t count) {
     return true;
 }
 
-// A server writes a timestamp in JSON as 2024-05-01T10:00:00.
-std::string asStoredDate(std::string text) {
-    if (text.size() >= 19 && isDigits(text, 0, 4) && text[4] == '-' && text[10] == 'T' &&
-        text[13] == ':' && text[16] == ':')
-        text[10] = ' ';
-    return text;
-}
-
 // A text in double quotes on one line: quotes, backslashes and control
 // characters written as escapes.
 std::string quotedForListing(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
-        switch (c) {
-        case '"':
+        if (c == '"') {
             out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
+        } else if (!appendLineEscape(out, c)) {
             if (static_cast<unsigned char>(c) < 0x20) {
                 char escape[8];
                 std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
@@ -290,17 +46,15 @@ std::string quotedForListing(const std::string& text) {
     return out + "\"";
 }
 
-std::optional<RecordFields> fieldsOf(const std::optional<std::string>& json) {
-    if (!json)
+std::optional<KeptFields> fieldsOf(const std::optional<std::string>& record) {
+    if (!record)
         return std::nullopt;
-    return parseRecord(*json);
+    return parseRecord(*record);
 }
 
-const RecordValue* findField(const RecordFields& fields, const std::string& name) {
-    for (const auto& [fieldName, value] : fields)
-        if (fieldName == name)
-            return &value;
-    return nullptr;
+// A key in the form in which keys that are the same compare equal.
+std::string foldedKey(const std::string& key) {
+    return mdblite::text::toFolded(key);
 }
 
 bool touches(const HistoryEntry& entry, const std::string& key) {
@@ -314,33 +68,37 @@ std::string whoText(const HistoryEntry& entry) {
 
 } // namespace
 
-RecordFields parseRecord(const std::string& record) {
-    if (!record.empty() && record[0] == '{')
-        return JsonReader(record).readObject();
-    return SqlLiteralReader(record).readRecord();
+KeptFields parseRecord(const std::string& record) {
+    storage::KeptRecordReading read = storage::readKeptRecord(record);
+    if (!read.fields)
+        throw ToolError(
+            std::string("the history holds a record that ") +
+            (storage::isJsonRecord(record) ? "is not a JSON object" : "cannot be read") +
+            " (at character " + std::to_string(read.stoppedAt + 1) + ")");
+    return std::move(*read.fields);
 }
 
-std::string showValue(const RecordValue& value) {
+std::string showValue(const KeptValue& value) {
     switch (value.type) {
-    case RecordValue::Type::Null:
+    case KeptValue::Type::Null:
         return "NULL";
-    case RecordValue::Type::Text:
-        return quotedForListing(asStoredDate(value.text));
-    case RecordValue::Type::Number:
-    case RecordValue::Type::Boolean:
+    case KeptValue::Type::Text:
+        return quotedForListing(storage::asStoredDateText(value.text));
+    case KeptValue::Type::Number:
+    case KeptValue::Type::Boolean:
         break;
     }
     return value.text;
 }
 
-std::optional<std::string> plainValue(const RecordValue& value) {
-    if (value.type == RecordValue::Type::Null)
+std::optional<std::string> plainValue(const KeptValue& value) {
+    if (value.type == KeptValue::Type::Null)
         return std::nullopt;
-    return value.type == RecordValue::Type::Text ? asStoredDate(value.text) : value.text;
+    return value.type == KeptValue::Type::Text ? storage::asStoredDateText(value.text) : value.text;
 }
 
-std::optional<std::string> storedBlobBytes(const RecordValue& value) {
-    if (value.type != RecordValue::Type::Text || value.text.size() != 32)
+std::optional<std::string> storedBlobBytes(const KeptValue& value) {
+    if (value.type != KeptValue::Type::Text || value.text.size() != 32)
         return std::nullopt;
     std::string bytes;
     for (std::size_t i = 0; i < value.text.size(); i += 2) {
@@ -353,10 +111,10 @@ std::optional<std::string> storedBlobBytes(const RecordValue& value) {
     return bytes;
 }
 
-RecordValue storedNumberValue(const RecordValue& value, const std::string& declaredType) {
+KeptValue storedNumberValue(const KeptValue& value, const std::string& declaredType) {
     const storage::StoredForm form = storage::storedFormOf(declaredType);
     storage::Decimal number;
-    if (form.kind == storage::StoredKind::Scaled && value.type == RecordValue::Type::Number &&
+    if (form.kind == storage::StoredKind::Scaled && value.type == KeptValue::Type::Number &&
         value.text.find_first_not_of("-0123456789") == std::string::npos) {
         number = storage::fromScaled(std::strtoll(value.text.c_str(), nullptr, 10), form);
     } else if (form.kind == storage::StoredKind::Blob128) {
@@ -366,36 +124,11 @@ RecordValue storedNumberValue(const RecordValue& value, const std::string& decla
     } else {
         return value;
     }
-    return RecordValue{RecordValue::Type::Number, number.toText(form.scale)};
+    return KeptValue{KeptValue::Type::Number, number.toText(form.scale)};
 }
 
 std::vector<FieldChange> changedFields(const HistoryEntry& entry) {
-    const std::optional<RecordFields> before = fieldsOf(entry.recordBefore);
-    const std::optional<RecordFields> after = fieldsOf(entry.recordAfter);
-    std::vector<FieldChange> changes;
-    if (before && after) {
-        for (const auto& [name, value] : *after) {
-            const RecordValue* old = findField(*before, name);
-            if (!old || !(*old == value))
-                changes.push_back({name, old ? std::optional(*old) : std::nullopt, value});
-        }
-        for (const auto& [name, value] : *before)
-            if (!findField(*after, name))
-                changes.push_back({name, value, std::nullopt});
-        return changes;
-    }
-    const std::optional<RecordFields>& only = before ? before : after;
-    if (!only)
-        return changes;
-    for (const auto& [name, value] : *only) {
-        if (value.type == RecordValue::Type::Null)
-            continue;
-        if (before)
-            changes.push_back({name, value, std::nullopt});
-        else
-            changes.push_back({name, std::nullopt, value});
-    }
-    return changes;
+    return storage::changedFields(fieldsOf(entry.recordBefore), fieldsOf(entry.recordAfter));
 }
 
 bool sameKey(const std::string& a, const std::string& b) {
@@ -403,50 +136,14 @@ bool sameKey(const std::string& a, const std::string& b) {
 }
 
 std::vector<std::size_t> recordNumbers(const std::vector<HistoryEntry>& entries) {
-    using mdblite::text::toFolded;
-    std::vector<std::size_t> numbers(entries.size());
-    std::map<std::string, std::size_t> atKey; // folded key -> the record there now
-    // folded key -> the record last deleted there, and how it was
-    std::map<std::string, std::pair<std::size_t, std::string>> deletedAt;
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const HistoryEntry& entry = entries[i];
-        std::optional<std::size_t> number;
-        if (entry.keyBefore) {
-            auto found = atKey.find(toFolded(*entry.keyBefore));
-            if (found != atKey.end()) {
-                number = found->second;
-                atKey.erase(found);
-            }
-        } else if (entry.keyAfter && entry.recordAfter) {
-            // A record brought back exactly as it was deleted (a restore)
-            // goes on with its trail.
-            auto deleted = deletedAt.find(toFolded(*entry.keyAfter));
-            if (deleted != deletedAt.end() && deleted->second.second == *entry.recordAfter)
-                number = deleted->second.first;
-        }
-        if (!number)
-            number = next++;
-        if (entry.keyAfter)
-            atKey[toFolded(*entry.keyAfter)] = *number;
-        else if (entry.keyBefore && entry.recordBefore)
-            deletedAt[toFolded(*entry.keyBefore)] = {*number, *entry.recordBefore};
-        numbers[i] = *number;
-    }
-    return numbers;
+    return storage::recordNumbers(entries, foldedKey);
 }
 
 std::vector<HistoryEntry> trailOf(const std::vector<HistoryEntry>& entries,
                                   const std::string& key) {
-    const std::vector<std::size_t> numbers = recordNumbers(entries);
-    std::vector<bool> wanted(entries.size() + 1, false);
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (touches(entries[i], key))
-            wanted[numbers[i]] = true;
     std::vector<HistoryEntry> trail;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (wanted[numbers[i]])
-            trail.push_back(entries[i]);
+    for (std::size_t i : storage::trailIndexes(entries, key, foldedKey))
+        trail.push_back(entries[i]);
     return trail;
 }
 
@@ -513,12 +210,12 @@ RestorePlan planRestore(const std::vector<HistoryEntry>& entries, const std::str
         std::size_t i = 0;
         for (; i < entries.size() && atOrBefore(entries[i].when, *time); ++i) {
             if (entries[i].keyBefore)
-                atKey.erase(mdblite::text::toFolded(*entries[i].keyBefore));
+                atKey.erase(foldedKey(*entries[i].keyBefore));
             if (entries[i].keyAfter)
-                atKey[mdblite::text::toFolded(*entries[i].keyAfter)] = {numbers[i], i};
+                atKey[foldedKey(*entries[i].keyAfter)] = {numbers[i], i};
         }
         plan.asOf = "as it was at " + *time;
-        auto held = atKey.find(mdblite::text::toFolded(key));
+        auto held = atKey.find(foldedKey(key));
         if (held != atKey.end()) {
             record = held->second.first;
             plan.record = *entries[held->second.second].recordAfter;

@@ -5,6 +5,8 @@
 
 #include "db/Store.h"
 
+#include "KeptRecord.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,47 +14,33 @@
 
 namespace rackbook {
 
-// One value of a kept record.
-struct RecordValue {
-    enum class Type { Null, Text, Number, Boolean };
-    Type type = Type::Null;
-    std::string text; // a text's characters; a number or true/false as written
-    bool operator==(const RecordValue& other) const {
-        return type == other.type && text == other.text;
-    }
-};
-
-// A kept record's fields in the object's order.
-using RecordFields = std::vector<std::pair<std::string, RecordValue>>;
+// The kept records' fields and values, and a change of one field, as
+// storage/KeptRecord reads them for the tool and the program alike.
+using storage::FieldChange;
+using storage::KeptFields;
+using storage::KeptValue;
 
 // Reads a kept record: a flat JSON object (a server's), or SQL literals,
 // name and value by turns ('Index_ID','1_1_1','Rack',NULL, ...: a file's).
-// Throws ToolError when it is neither.
-RecordFields parseRecord(const std::string& record);
+// Throws ToolError, saying where, when it is neither.
+KeptFields parseRecord(const std::string& record);
 
 // A value as the listing shows it: a text in double quotes (with \", \\,
 // \n, \r, \t and \xNN for the characters that would break the line), a number bare,
 // NULL as NULL; a server's date-time (2024-05-01T10:00:00) as the file keeps
 // it (2024-05-01 10:00:00).
-std::string showValue(const RecordValue& value);
+std::string showValue(const KeptValue& value);
 // A value as a CSV field (nothing for NULL).
-std::optional<std::string> plainValue(const RecordValue& value);
+std::optional<std::string> plainValue(const KeptValue& value);
 
-// One changed field of an entry: before and after (nullopt for the side an
-// INSERT or DELETE lacks).
-struct FieldChange {
-    std::string name;
-    std::optional<RecordValue> before;
-    std::optional<RecordValue> after;
-};
 // A kept value of a column that a file keeps in an exact form of its own
 // (Currency as an integer of ten thousandths, a wide Decimal as 16 bytes, kept
 // as their hex digits; StoredNumber.h) as the number it stands for ("0.1000");
 // any other value as it is.
-RecordValue storedNumberValue(const RecordValue& value, const std::string& declaredType);
+KeptValue storedNumberValue(const KeptValue& value, const std::string& declaredType);
 // The 16 bytes of a wide Decimal kept as hex digits; nothing when `value` is
 // no such text.
-std::optional<std::string> storedBlobBytes(const RecordValue& value);
+std::optional<std::string> storedBlobBytes(const KeptValue& value);
 
 // The fields an entry changed, in the record's column order: every field of
 // an added or deleted record that is not NULL, the differing ones of an
