@@ -28,17 +28,6 @@ constexpr int kLabelWidth = 110;
 constexpr int kRowHeight = 25;
 const char* const kPlaceLabels[3] = {"Rack:", "Box:", "Position:"};
 
-// A label draws "@..." as a symbol; "@@" draws one '@'.
-std::string literalLabel(const std::string& text) {
-    std::string label;
-    for (char c : text) {
-        label += c;
-        if (c == '@')
-            label += '@';
-    }
-    return label;
-}
-
 std::string fileName(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
