@@ -117,8 +117,8 @@ TEST(RowStore, TellsPlainAsciiTextsApart) {
         {std::string("a\0b", 3), false},
         {"abcdefgh", true},
         {"abcdefg\x7f", false},
-        {"abcdefgh\x01", false},         // the last word overlaps the first
-        {"a\x80" "cdefghijklmnopq", false}, // the first word
+        {"abcdefgh\x01", false},                           // the last word overlaps the first
+        {std::string("a\x80") + "cdefghijklmnopq", false}, // the first word
         {"abcdefghijklmnopq~", true},
     };
     RowStore store;
