@@ -29,47 +29,51 @@ char* writeField(char* at, std::uint64_t value) {
     return at;
 }
 
-// True when every byte lies in 0x20..0x7e, eight bytes at a time: a byte
-// below 0x20 borrows in the subtraction, a byte above 0x7e carries (or
+// True when every byte of the 8-byte word at `at` lies in 0x20..0x7e: a
+// byte below 0x20 borrows in the subtraction, a byte above 0x7e carries (or
 // already has its high bit) in the addition.
-bool isPlainAscii(std::string_view text) {
+bool isPlainAsciiWord(const char* at) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-    const char* at = text.data();
-    std::size_t left = text.size();
-    for (; left >= 8; left -= 8, at += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, at, 8);
-        const std::uint64_t below = (word - kOnes * 0x20) & ~word & kHighs;
-        const std::uint64_t above = ((word + kOnes) | word) & kHighs;
-        if ((below | above) != 0)
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, 8);
+    const std::uint64_t below = (word - kOnes * 0x20) & ~word & kHighs;
+    const std::uint64_t above = ((word + kOnes) | word) & kHighs;
+    return (below | above) == 0;
+}
+
+// True when every byte of a text of at least 8 bytes lies in 0x20..0x7e,
+// eight bytes at a time; the last word overlaps the one before it where the
+// length is no multiple of 8.
+bool isPlainAsciiLong(std::string_view text) {
+    const char* const at = text.data();
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i + 8 <= size; i += 8)
+        if (!isPlainAsciiWord(at + i))
             return false;
-    }
-    for (; left > 0; --left, ++at) {
-        const auto byte = static_cast<unsigned char>(*at);
-        if (byte < 0x20 || byte > 0x7e)
-            return false;
-    }
-    return true;
+    return size % 8 == 0 || isPlainAsciiWord(at + size - 8);
 }
 
 // Writes `text` behind its length field at `at`; returns the next byte.  A
-// short text is copied and looked at in one pass: most cells are a few
-// bytes long, for which a call of memcpy costs more than the copy.
+// text of fewer than 8 bytes is copied and looked at byte by byte, in one
+// pass; a longer one is copied whole and looked at word by word, which costs
+// a fraction of a pass over its bytes (the listing's texts are copied once,
+// from the fetch buffers, and this is that copy).
 char* writeText(char* at, std::string_view text) {
-    constexpr std::size_t kShort = 32;
     const std::uint64_t length = text.size();
     char* const bytes = at + fieldSize(length << 1);
     bool plain = true;
-    if (length <= kShort) {
+    if (length < 8) {
+        unsigned outside = 0;
         for (std::size_t i = 0; i < length; ++i) {
             const auto byte = static_cast<unsigned char>(text[i]);
             bytes[i] = static_cast<char>(byte);
-            plain = plain && static_cast<unsigned>(byte - 0x20) < 0x5fu;
+            outside |= static_cast<unsigned>(static_cast<unsigned>(byte - 0x20) >= 0x5fu);
         }
+        plain = outside == 0;
     } else {
         std::memcpy(bytes, text.data(), length);
-        plain = isPlainAscii(text);
+        plain = isPlainAsciiLong(text);
     }
     writeField(at, (length << 1) | (plain ? 1u : 0u));
     return bytes + length;

@@ -115,6 +115,11 @@ TEST(RowStore, TellsPlainAsciiTextsApart) {
         {"caf\xc3\xa9", false},
         {std::string(17, 'a') + "\t", false},
         {std::string("a\0b", 3), false},
+        {"abcdefgh", true},
+        {"abcdefg\x7f", false},
+        {"abcdefgh\x01", false},                           // the last word overlaps the first
+        {std::string("a\x80") + "cdefghijklmnopq", false}, // the first word
+        {"abcdefghijklmnopq~", true},
     };
     RowStore store;
     Texts row;
