@@ -16,21 +16,6 @@ namespace grids = rackbook::grids;
 
 namespace {
 
-std::string quoted(const std::string& value) {
-    return "'" + escapeValue(value) + "'";
-}
-
-// Runs `text` and hands each row to `onRow`; the alert when it failed.
-Alert readAll(const DbConnection& connection, const std::string& text, const RowReader& onRow) {
-    Query query(connection, text);
-    if (!query.executed())
-        return boxMapFailed(statementDiagnostic(query.statement()).message);
-    const int columns = query.columnCount();
-    if (query.readRows(columns, onRow) == QueryEnd::FetchFailed)
-        return boxMapFailed("the rows stopped early");
-    return std::nullopt;
-}
-
 // The boxes of the rack from the (box, position) pairs of its records,
 // grouped as the database compares names, in natural order.
 std::vector<RackBox> groupBoxes(std::vector<std::pair<std::string, std::string>> pairs) {
@@ -70,6 +55,16 @@ MapRecord listedRecord(const ResultColumns& row, int columns, int dateColumn) {
 
 } // namespace
 
+Alert readBoxRows(const DbConnection& connection, const std::string& text, const RowReader& onRow) {
+    Query query(connection, text);
+    if (!query.executed())
+        return boxMapFailed(statementDiagnostic(query.statement()).message);
+    const int columns = query.columnCount();
+    if (query.readRows(columns, onRow) == QueryEnd::FetchFailed)
+        return boxMapFailed("the rows stopped early");
+    return std::nullopt;
+}
+
 RackList readRacks(const std::string& path, const std::vector<std::string>& columnNames) {
     RackList list;
     const std::optional<PlaceColumns> place = placeColumns(columnNames);
@@ -83,7 +78,7 @@ RackList readRacks(const std::string& path, const std::vector<std::string>& colu
         return list;
     }
     const std::string text = "SELECT DISTINCT " + sqlName(place->rack) + " FROM " + kStockTable;
-    list.alert = readAll(*opened.connection, text, [&](const ResultColumns& row) {
+    list.alert = readBoxRows(*opened.connection, text, [&](const ResultColumns& row) {
         if (!row.isNull(0))
             list.racks.push_back(row.text(0));
         return true;
@@ -107,15 +102,15 @@ BoxMapData readBoxMap(const std::string& path, const std::vector<std::string>& c
     }
     const DbConnection& connection = *opened.connection;
     const std::string inRack = " FROM " + std::string(kStockTable) + " WHERE " +
-                               sqlName(place->rack) + " = " + quoted(rack);
+                               sqlName(place->rack) + " = " + quotedValue(rack);
     std::vector<std::pair<std::string, std::string>> pairs;
-    data.alert = readAll(connection,
-                         "SELECT " + sqlName(place->box) + ", " + sqlName(place->position) + inRack,
-                         [&](const ResultColumns& row) {
-                             if (!row.isNull(0))
-                                 pairs.emplace_back(row.text(0), row.text(1));
-                             return true;
-                         });
+    data.alert = readBoxRows(
+        connection, "SELECT " + sqlName(place->box) + ", " + sqlName(place->position) + inRack,
+        [&](const ResultColumns& row) {
+            if (!row.isNull(0))
+                pairs.emplace_back(row.text(0), row.text(1));
+            return true;
+        });
     if (data.alert)
         return data;
     data.boxes = groupBoxes(std::move(pairs));
@@ -126,13 +121,14 @@ BoxMapData readBoxMap(const std::string& path, const std::vector<std::string>& c
     data.box = box.empty() && !data.boxes.empty() ? data.boxes.front().box : box;
     const int dateColumn = dateColumnIndex(columnNames);
     std::vector<std::string> positions;
-    data.alert = readAll(
-        connection, "SELECT *" + inRack + " AND " + sqlName(place->box) + " = " + quoted(data.box),
-        [&](const ResultColumns& row) {
-            data.records.push_back(listedRecord(row, row.count(), dateColumn));
-            positions.push_back(row.text(3));
-            return true;
-        });
+    data.alert = readBoxRows(connection,
+                             "SELECT *" + inRack + " AND " + sqlName(place->box) + " = " +
+                                 quotedValue(data.box),
+                             [&](const ResultColumns& row) {
+                                 data.records.push_back(listedRecord(row, row.count(), dateColumn));
+                                 positions.push_back(row.text(3));
+                                 return true;
+                             });
     if (data.alert)
         return data;
     data.grid = grids::chooseGrid(kept.forBox(data.box), kept.rack, positions);

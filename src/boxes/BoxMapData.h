@@ -6,6 +6,7 @@
 
 #include "boxes/KeptGrids.h"
 #include "db/DbConnection.h"
+#include "db/Query.h"
 
 #include "BoxMap.h"
 
@@ -32,6 +33,11 @@ struct RackList {
     std::vector<std::string> racks; // natural order, one per rack
     Alert alert;
 };
+
+// Runs `text` on the connection and hands each row to `onRow`; the box
+// map's alert, with the driver's reason, when it fails or its rows stop
+// early.  For the data steps that read boxes.
+Alert readBoxRows(const DbConnection& connection, const std::string& text, const RowReader& onRow);
 
 // The racks of StockTable at `path`: the distinct values of its rack column.
 RackList readRacks(const std::string& path, const std::vector<std::string>& columnNames);

@@ -14,13 +14,9 @@ namespace grids = rackbook::grids;
 
 namespace {
 
-std::string quoted(const std::string& value) {
-    return "'" + escapeValue(value) + "'";
-}
-
 std::string settingRowCondition(const std::string& rack, const std::string& box) {
-    return std::string(" WHERE ") + grids::kGridRackColumn + " = " + quoted(rack) + " AND " +
-           grids::kGridBoxColumn + " = " + quoted(box);
+    return std::string(" WHERE ") + grids::kGridRackColumn + " = " + quotedValue(rack) + " AND " +
+           grids::kGridBoxColumn + " = " + quotedValue(box);
 }
 
 // Runs a statement whose rows are not wanted; the driver's reason when it
@@ -51,9 +47,10 @@ std::string insertSetting(const std::string& rack, const std::string& box,
     return std::string("INSERT INTO ") + grids::kGridTable + " (" + grids::kGridRackColumn + ", " +
            grids::kGridBoxColumn + ", " + grids::kGridRowsColumn + ", " +
            grids::kGridColumnsColumn + ", " + grids::kGridNumberingColumn + ") VALUES (" +
-           quoted(rack) + ", " + quoted(box) + ", " + std::to_string(setting.rows) + ", " +
-           std::to_string(setting.columns) + ", " +
-           (setting.numbering ? quoted(grids::numberingName(*setting.numbering)) : "NULL") + ")";
+           quotedValue(rack) + ", " + quotedValue(box) + ", " + std::to_string(setting.rows) +
+           ", " + std::to_string(setting.columns) + ", " +
+           (setting.numbering ? quotedValue(grids::numberingName(*setting.numbering)) : "NULL") +
+           ")";
 }
 
 } // namespace
@@ -70,7 +67,7 @@ KeptGrids readKeptGrids(const DbConnection& connection, const std::string& rack)
     const std::string text = std::string("SELECT ") + grids::kGridBoxColumn + ", " +
                              grids::kGridRowsColumn + ", " + grids::kGridColumnsColumn + ", " +
                              grids::kGridNumberingColumn + " FROM " + grids::kGridTable +
-                             " WHERE " + grids::kGridRackColumn + " = " + quoted(rack);
+                             " WHERE " + grids::kGridRackColumn + " = " + quotedValue(rack);
     const QueryEnd end = runQuery(connection, text, [&](const ResultColumns& row) {
         const std::optional<std::string> numbering =
             row.isNull(3) ? std::nullopt : std::optional<std::string>(row.text(3));
@@ -118,8 +115,8 @@ Alert moveBoxSetting(const DbConnection& connection, const KeptGrids& fromRack,
     if (!fromRack.tableFound || !fromRack.forBox(fromBox) || toRack.forBox(toBox))
         return std::nullopt;
     const std::string text = std::string("UPDATE ") + grids::kGridTable + " SET " +
-                             grids::kGridRackColumn + " = " + quoted(toRackName) + ", " +
-                             grids::kGridBoxColumn + " = " + quoted(toBox) +
+                             grids::kGridRackColumn + " = " + quotedValue(toRackName) + ", " +
+                             grids::kGridBoxColumn + " = " + quotedValue(toBox) +
                              settingRowCondition(fromRackName, fromBox);
     return run(connection, text);
 }

@@ -1,6 +1,7 @@
 // Reading what the labels window prints; see LabelData.h.
 #include "boxes/LabelData.h"
 
+#include "boxes/BoxMapData.h"
 #include "boxes/BoxTexts.h"
 #include "boxes/KeptGrids.h"
 #include "boxes/PlaceColumns.h"
@@ -18,19 +19,6 @@
 namespace grids = rackbook::grids;
 
 namespace {
-
-std::string quoted(const std::string& value) {
-    return "'" + escapeValue(value) + "'";
-}
-
-Alert readAll(const DbConnection& connection, const std::string& text, const RowReader& onRow) {
-    Query query(connection, text);
-    if (!query.executed())
-        return boxMapFailed(statementDiagnostic(query.statement()).message);
-    if (query.readRows(query.columnCount(), onRow) == QueryEnd::FetchFailed)
-        return boxMapFailed("the rows stopped early");
-    return std::nullopt;
-}
 
 std::string textAt(const std::vector<std::string>& texts, int column) {
     return column >= 0 && static_cast<std::size_t>(column) < texts.size() ? texts[column] : "";
@@ -92,11 +80,11 @@ PlaceRecords readPlaceRecords(const std::string& path, const PlaceColumns& place
         return read;
     }
     std::string text = "SELECT * FROM " + std::string(kStockTable) + " WHERE " +
-                       sqlName(place.rack) + " = " + quoted(rack);
+                       sqlName(place.rack) + " = " + quotedValue(rack);
     if (!box.empty())
-        text += " AND " + sqlName(place.box) + " = " + quoted(box);
+        text += " AND " + sqlName(place.box) + " = " + quotedValue(box);
     Records all;
-    read.alert = readAll(*opened.connection, text, [&](const ResultColumns& row) {
+    read.alert = readBoxRows(*opened.connection, text, [&](const ResultColumns& row) {
         if (row.count() >= 4)
             all.push_back(textsOf(row));
         return true;
@@ -181,15 +169,15 @@ LabelRead readLabelsOfKeys(const std::string& path, const std::vector<std::strin
     const LabelColumnsAt at = labelColumnsAt(columnNames);
     for (const std::string& key : keys) {
         bool found = false;
-        read.alert = readAll(*opened.connection,
-                             "SELECT * FROM " + std::string(kStockTable) + " WHERE " +
-                                 sqlName(columnNames[0]) + " = " + quoted(key),
-                             [&](const ResultColumns& row) {
-                                 if (!found)
-                                     read.lines.push_back(lineOf(textsOf(row), at));
-                                 found = true;
-                                 return true;
-                             });
+        read.alert = readBoxRows(*opened.connection,
+                                 "SELECT * FROM " + std::string(kStockTable) + " WHERE " +
+                                     sqlName(columnNames[0]) + " = " + quotedValue(key),
+                                 [&](const ResultColumns& row) {
+                                     if (!found)
+                                         read.lines.push_back(lineOf(textsOf(row), at));
+                                     found = true;
+                                     return true;
+                                 });
         if (read.alert)
             return read;
         if (!found)

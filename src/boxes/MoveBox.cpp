@@ -26,10 +26,6 @@ namespace {
 constexpr std::chrono::seconds kLockPatience(10);
 constexpr std::chrono::milliseconds kLockRetry(100);
 
-std::string quoted(const std::string& value) {
-    return "'" + escapeValue(value) + "'";
-}
-
 // The text of column `column` of a row, the empty text for NULL.
 std::string textOf(const std::vector<StoredValue>& row, std::size_t column) {
     return column < row.size() ? row[column].text : std::string();
@@ -108,7 +104,8 @@ private:
 
     std::string inBox(const grids::BoxName& box) const {
         return "SELECT * FROM " + std::string(kStockTable) + " WHERE " + sqlName(place_.rack) +
-               " = " + quoted(box.rack) + " AND " + sqlName(place_.box) + " = " + quoted(box.box);
+               " = " + quotedValue(box.rack) + " AND " + sqlName(place_.box) + " = " +
+               quotedValue(box.box);
     }
 
     Alert readBoxes() {
@@ -129,7 +126,8 @@ private:
         for (const grids::MoveStep& step : plan.steps) {
             std::optional<std::string> holder;
             const std::string text = "SELECT " + sqlName(place_.key) + " FROM " + kStockTable +
-                                     " WHERE " + sqlName(place_.key) + " = " + quoted(step.newKey);
+                                     " WHERE " + sqlName(place_.key) + " = " +
+                                     quotedValue(step.newKey);
             const QueryEnd end = runQuery(connection_, text, [&](const ResultColumns& row) {
                 holder = row.text(0);
                 return false;
@@ -146,11 +144,11 @@ private:
     // checked as a save checks it.
     Alert writeStep(const CheckedWriter& writer, const grids::MoveStep& step,
                     const StoredRecord& asRead) {
-        const std::string text =
-            "UPDATE " + std::string(kStockTable) + " SET " + sqlName(place_.key) + " = " +
-            quoted(step.newKey) + ", " + sqlName(place_.rack) + " = " + quoted(to_.rack) + ", " +
-            sqlName(place_.box) + " = " + quoted(to_.box) + " WHERE " + sqlName(place_.key) +
-            " = " + quoted(step.oldKey);
+        const std::string text = "UPDATE " + std::string(kStockTable) + " SET " +
+                                 sqlName(place_.key) + " = " + quotedValue(step.newKey) + ", " +
+                                 sqlName(place_.rack) + " = " + quotedValue(to_.rack) + ", " +
+                                 sqlName(place_.box) + " = " + quotedValue(to_.box) + " WHERE " +
+                                 sqlName(place_.key) + " = " + quotedValue(step.oldKey);
         Diagnostic why;
         switch (writer.write(text, asRead, &why)) {
         case WriteEnd::Written:

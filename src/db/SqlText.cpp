@@ -61,6 +61,10 @@ std::string escapeValue(const std::string& value) {
     return escaped;
 }
 
+std::string quotedValue(const std::string& value) {
+    return "'" + escapeValue(value) + "'";
+}
+
 bool isSqlKeyword(const std::string& name) {
     const std::string upper = upperCase(name);
     return std::find(std::begin(kKeywords), std::end(kKeywords), upper) != std::end(kKeywords);

@@ -9,6 +9,10 @@
 // apostrophes in a statement ("don't" -> "don''t").
 std::string escapeValue(const std::string& value);
 
+// The value as a text literal: between apostrophes, its own doubled
+// ("don't" -> 'don''t').
+std::string quotedValue(const std::string& value);
+
 // True for a name the dialect reads as a keyword (case-insensitive).
 bool isSqlKeyword(const std::string& name);
 

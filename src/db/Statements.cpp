@@ -13,14 +13,10 @@ const char* const kDefaultDate = "1900-04-24";
 
 namespace {
 
-std::string quoted(const std::string& value) {
-    return "'" + escapeValue(value) + "'";
-}
-
 // A saved value as the UPDATE and INSERT write it.
 std::string savedValue(const std::string& value, bool isDate) {
     if (!isDate)
-        return quoted(value);
+        return quotedValue(value);
     return "#" + (value.empty() ? std::string(kDefaultDate) : value) + "#";
 }
 
@@ -38,7 +34,7 @@ std::optional<std::string> listingStatement(const std::vector<FilterTerm>& terms
         return std::nullopt;
     std::string statement = std::string("SELECT * from ") + kStockTable + " WHERE ";
     for (const FilterTerm& term : terms)
-        statement += sqlName(term.column) + "=" + quoted(term.value) + " and ";
+        statement += sqlName(term.column) + "=" + quotedValue(term.value) + " and ";
     statement += std::string(kDateColumn) + " between #" + escapeValue(startDate) + "# and #" +
                  escapeValue(endDate) + "#";
     return statement;
@@ -51,7 +47,7 @@ std::string searchStatement(const std::string& column, const std::string& text) 
 
 std::string occupancyStatement(const std::string& keyColumn, const std::string& key) {
     return std::string("SELECT * FROM ") + kStockTable + " WHERE " + sqlName(keyColumn) + "=" +
-           quoted(key);
+           quotedValue(key);
 }
 
 std::string updateStatement(const std::vector<std::string>& names,
@@ -65,7 +61,7 @@ std::string updateStatement(const std::vector<std::string>& names,
         statement += sqlName(names[j]) + "=" + savedValue(values[j], isDate);
     }
     const std::string keyColumn = names.empty() ? std::string("Index_ID") : names[0];
-    return statement + " WHERE " + sqlName(keyColumn) + "=" + quoted(oldKey);
+    return statement + " WHERE " + sqlName(keyColumn) + "=" + quotedValue(oldKey);
 }
 
 std::string insertStatement(const std::vector<std::string>& names,
@@ -87,5 +83,5 @@ std::string insertStatement(const std::vector<std::string>& names,
 
 std::string deleteStatement(const std::string& keyColumn, const std::string& key) {
     return std::string("DELETE FROM ") + kStockTable + " WHERE " + sqlName(keyColumn) + "=" +
-           quoted(key);
+           quotedValue(key);
 }

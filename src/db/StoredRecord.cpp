@@ -82,7 +82,7 @@ std::optional<std::string> valueLiteral(ValueKind kind, const StoredValue& value
         return kind == ValueKind::Other ? std::nullopt : std::optional<std::string>("NULL");
     switch (kind) {
     case ValueKind::Text:
-        return "'" + escapeValue(value.text) + "'";
+        return quotedValue(value.text);
     case ValueKind::Date:
         if (const auto date = dateText(value.text))
             return "#" + *date + "#";

@@ -16,10 +16,6 @@ namespace {
 constexpr char kHistoryTable[] = "StockHistory";
 constexpr char kIdColumn[] = "History_ID";
 
-std::string quoted(const std::string& value) {
-    return "'" + escapeValue(value) + "'";
-}
-
 bool sameColumn(const std::string& a, const char* b) {
     const std::string other = b;
     if (a.size() != other.size())
@@ -67,7 +63,7 @@ std::vector<HistoryChange> changesOf(const StoredRows& rows) {
 
 std::string recordQuery(const std::string& keyColumn, const std::string& key) {
     return "SELECT * FROM " + std::string(kStockTable) + " WHERE " + sqlName(keyColumn) + " = " +
-           quoted(key);
+           quotedValue(key);
 }
 
 // Reads the record with `key` now: into history.current, and the table's
@@ -108,7 +104,7 @@ std::optional<std::string> otherHolder(const DbConnection& connection, const Rec
     std::optional<std::string> holder;
     runQuery(connection,
              "SELECT " + sqlName(keyColumn) + " FROM " + kStockTable + " WHERE " +
-                 sqlName(keyColumn) + " = " + quoted(key),
+                 sqlName(keyColumn) + " = " + quotedValue(key),
              [&](const ResultColumns& row) {
                  holder = row.text(0);
                  return false;
@@ -128,7 +124,7 @@ std::string restoreStatement(const RecordHistory& history,
         for (const auto& [name, literal] : assignments)
             text += (text.empty() ? "" : ", ") + sqlName(name) + " = " + literal;
         return "UPDATE " + std::string(kStockTable) + " SET " + text + " WHERE " +
-               sqlName(history.current->names.front()) + " = " + quoted(*history.currentKey);
+               sqlName(history.current->names.front()) + " = " + quotedValue(*history.currentKey);
     }
     std::string names;
     for (const auto& [name, literal] : assignments) {
