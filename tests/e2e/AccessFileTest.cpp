@@ -156,6 +156,10 @@ class AccessFileAce : public AccessFile {};
 // The copy's Cost column, Access Currency, read through pyodbc and the
 // project's driver: each value a Decimal, and their sum exact.
 TEST_P(AccessFileAce, TheCopysCurrencySumsExactlyThroughPyodbc) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "python loads the driver into a process without AddressSanitizer; the "
+                    "normal build runs this test";
+#endif
     ProgramRun program(RACKBOOK_BINARY, folder, {opened});
     ASSERT_FALSE(startAndAsk(program).empty());
     desktop::keys("Return");
