@@ -13,12 +13,32 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 namespace {
+
+// How long Cancel waits for the tool to end after SIGTERM before it kills it.
+constexpr std::chrono::seconds kStopPatience(10);
+
+// True when the child `pid` ends (and stays a zombie for reap) within
+// `patience`.
+bool endsWithin(pid_t pid, std::chrono::milliseconds patience) {
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid)
+            return true;
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
 
 std::vector<std::string> splitTabs(const std::string& line) {
     std::vector<std::string> fields;
@@ -352,9 +372,14 @@ void ImportRun::stop() {
     if (finished_)
         return;
     // The tool removes its unfinished copy on SIGTERM; the pipes stay open
-    // until it has gone, so that it dies of nothing else meanwhile.
-    if (pid_ > 0)
+    // until it has gone, so that it dies of nothing else meanwhile.  A tool
+    // that has not gone after a while is killed, so that Cancel never hangs
+    // the program.
+    if (pid_ > 0) {
         kill(pid_, SIGTERM);
+        if (!endsWithin(pid_, kStopPatience))
+            kill(pid_, SIGKILL);
+    }
     reap();
     for (int* fd : {&outFd_, &errFd_})
         if (*fd >= 0) {

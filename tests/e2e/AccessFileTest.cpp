@@ -225,13 +225,14 @@ TEST_P(AccessFileAce, EscapeMidwayLeavesNothing) {
                               "        pass\n"
                               "os.set_blocking(w, True)\n"
                               "tool = subprocess.Popen([real] + sys.argv[1:], stdout=w)\n"
+                              "stopped = []\n"
                               "def stop(signum, frame):\n"
+                              "    stopped.append(signum)\n"
                               "    tool.send_signal(signal.SIGTERM)\n"
-                              "    tool.wait()\n"
-                              "    sys.exit(143)\n"
                               "signal.signal(signal.SIGTERM, stop)\n"
                               "print('progress 0 65 StockTable', flush=True)\n"
-                              "tool.wait()\n";
+                              "code = tool.wait()\n"
+                              "sys.exit(143 if stopped else code)\n";
     chmod(wrapper.c_str(), 0755);
     setenv("PATH", (held + ":" + oldPath).c_str(), 1);
 
