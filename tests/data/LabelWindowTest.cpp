@@ -4,8 +4,9 @@
 // whose codes dmtxread reads back as the box's keys, an odd key included,
 // and a file there replaced only when the user says so; the records
 // selected in the list; a box sheet; a clear reason for what cannot be
-// printed; no printer at all; and a print job sent to a private CUPS
-// scheduler whose printer's device receives the codes.
+// printed; no printer at all; and a private CUPS scheduler's default
+// printer preselected, a job sent to it whose device receives the codes,
+// and the reason of a printer that refuses.
 #include "support/FreezerDatabase.h"
 #include "support/ProgramFixture.h"
 
@@ -152,13 +153,12 @@ TEST_F(LabelsWindowTest, ItsChoosersComeFromTheDatabaseThePresetsAndCupsAndThePr
     EXPECT_NE(centre, (std::array<unsigned char, 3>{255, 255, 255})); // the frame, not the page
 
     // The next page is another label.
-    const gui::Pixels first = pixels;
     window.showPage(1);
     window.redraw();
     gui::settle(&window);
     EXPECT_EQ(window.shownPage(), 1);
     const gui::Pixels second(&window, {box.x() + 2, box.y() + 2, box.w() - 4, box.h() - 4});
-    EXPECT_FALSE(first.samePicture(second));
+    EXPECT_FALSE(pixels.samePicture(second));
 }
 
 TEST_F(LabelsWindowTest,
@@ -251,15 +251,17 @@ TEST_F(LabelsWindowTest, WhatCannotBePrintedIsSaidAndNothingIsWritten) {
     EXPECT_EQ(codesOf(folder, pdf), withNewlines({"1_10_A1", "2_5_C1"}));
 }
 
-TEST_F(LabelsWindowTest, PrintSendsAJobToTheChosenPrinterAndSaysItsId) {
-    testsupport::PrivateCups cups;
+TEST_F(LabelsWindowTest, PrintSendsAJobToTheDefaultPrinterPreselectedAndSaysItsId) {
+    testsupport::PrivateCups cups(testsupport::Printers::TwoLabelsDefault);
     ASSERT_TRUE(cups.answers()) << cups.log();
     ::setenv("CUPS_SERVER", cups.socket().c_str(), 1);
     LabelsWindow& window = openLabels();
-    ASSERT_EQ(window.printers().size(), 1u);
-    EXPECT_EQ(menuItems(window.destinationChoice()),
-              (std::vector<std::string>{"labels - Label printer of the test", "PDF file"}));
-    EXPECT_EQ(window.destinationChoice().value(), 0);
+    ASSERT_EQ(window.printers().size(), 2u);
+    EXPECT_EQ(
+        menuItems(window.destinationChoice()),
+        (std::vector<std::string>{"dots - Dot printer of the test",
+                                  "labels - Label printer of the test (default)", "PDF file"}));
+    EXPECT_EQ(window.destinationChoice().value(), 1);
     EXPECT_EQ(std::string(window.printerNote().label()), "");
     EXPECT_FALSE(window.fileInput().active());
     window.printChosen();
@@ -268,6 +270,15 @@ TEST_F(LabelsWindowTest, PrintSendsAJobToTheChosenPrinterAndSaysItsId) {
     EXPECT_EQ(window.statusText().rfind(sent, 0), 0u) << window.statusText() << cups.log();
     ASSERT_TRUE(cups.jobWritten()) << cups.log();
     EXPECT_EQ(codesOf(folder, cups.output()), withNewlines({kOddKey, "1_3_B2", "1_3_door"}));
+    EXPECT_EQ(messages, std::vector<std::string>{});
+
+    // A printer that refuses: CUPS's reason, in the status line and an alert.
+    choose(window.destinationChoice(), "dots - Dot printer of the test");
+    window.printChosen();
+    EXPECT_EQ(window.statusText().rfind("Not printed: ", 0), 0u) << window.statusText();
+    EXPECT_NE(window.statusText().find("dots"), std::string::npos) << window.statusText();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], window.statusText());
 }
 
 } // namespace

@@ -44,6 +44,7 @@ TEST_F(Labels, ABoxChosenInTheLabelsWindowIsWrittenToAPdfWhoseCodesAreItsKeys) {
     ASSERT_FALSE(boxTwo.empty()) << "the demo has no box 1/2";
     std::sort(boxTwo.begin(), boxTwo.end()); // grid order: A1 .. A9, B1 ..
     std::vector<std::string> expected;
+    expected.reserve(boxTwo.size());
     for (const std::string& line : boxTwo)
         expected.push_back(line.substr(line.find(' ') + 1));
 

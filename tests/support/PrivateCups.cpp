@@ -49,7 +49,7 @@ std::string shellQuoted(const std::string& text) {
     return "'" + text + "'";
 }
 
-PrivateCups::PrivateCups() {
+PrivateCups::PrivateCups(Printers printers) {
     ::chmod(folder_.path().c_str(), 0755); // the filter runs as the scheduler's user
     for (const char* sub : {"spool", "cache", "state", "tmp", "log", "ppd", "jobs"})
         ::mkdir(folder_.file(sub).c_str(), 0755);
@@ -67,9 +67,18 @@ PrivateCups::PrivateCups() {
     writeFile(filter, "#!/bin/sh\nif [ -n \"$6\" ]; then exec cat \"$6\"; else exec cat; fi\n");
     ::chmod(filter.c_str(), 0755);
     writeFile(folder_.file("ppd/labels.ppd"), ppd(filter));
-    writeFile(folder_.file("printers.conf"),
-              "<Printer labels>\nInfo Label printer of the test\nDeviceURI file://" + output() +
-                  "\nState Idle\nAccepting Yes\nShared No\n</Printer>\n");
+    std::string conf;
+    if (printers == Printers::TwoLabelsDefault) {
+        writeFile(folder_.file("ppd/dots.ppd"), ppd(filter));
+        conf = "<Printer dots>\nInfo Dot printer of the test\nDeviceURI file://" +
+               folder_.file("jobs/dots.pdf") +
+               "\nState Idle\nAccepting No\nShared No\n</Printer>\n<DefaultPrinter labels>";
+    } else {
+        conf = "<Printer labels>";
+    }
+    conf += "\nInfo Label printer of the test\nDeviceURI file://" + output() +
+            "\nState Idle\nAccepting Yes\nShared No\n</Printer>\n";
+    writeFile(folder_.file("printers.conf"), conf);
     pid_ = fork();
     if (pid_ == 0) {
         execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", folder_.file("cupsd.conf").c_str(), "-s",

@@ -2,8 +2,9 @@
 // with its own cupsd.conf and cups-files.conf (FileDevice Yes), listening
 // on a Unix socket there, with one printer, "labels" ("Label printer of the
 // test"), whose device is a file that each job's PDF is written to
-// unchanged.  Stopped and removed with its folder at the end.  A client
-// reaches it with CUPS_SERVER set to socket().
+// unchanged; with Printers::TwoLabelsDefault also "dots" before it, which
+// refuses every job, and "labels" the scheduler's default.  Stopped and removed with its folder at
+// the end.  A client reaches it with CUPS_SERVER set to socket().
 #pragma once
 
 #include "TempFolder.h"
@@ -13,9 +14,11 @@
 
 namespace testsupport {
 
+enum class Printers { One, TwoLabelsDefault };
+
 class PrivateCups {
 public:
-    PrivateCups();
+    explicit PrivateCups(Printers printers = Printers::One);
     ~PrivateCups();
     PrivateCups(const PrivateCups&) = delete;
     PrivateCups& operator=(const PrivateCups&) = delete;
