@@ -5,6 +5,7 @@
 #include "app/ApplicationState.h"
 #include "app/Dialogs.h"
 #include "boxes/BoxMapData.h"
+#include "boxes/PlaceColumns.h"
 #include "widgets/MenuText.h"
 #include "widgets/MyTable.h"
 
@@ -74,6 +75,9 @@ std::string missingText(const std::vector<std::string>& keys) {
     return text + ": correct or remove " + (keys.size() == 1 ? "it." : "them.");
 }
 
+const char* const kNoDatabase =
+    "Open a database with a key and three place columns to print its labels.";
+
 bool fileExists(const std::string& path) {
     return ::access(path.c_str(), F_OK) == 0;
 }
@@ -142,8 +146,12 @@ void LabelsWindow::buildPreview() {
 void LabelsWindow::refresh() {
     path_ = appState.pathInput->value();
     columnNames_ = appState.columnNames;
-    fillRacks();
-    fillBoxes();
+    rack_->clear();
+    box_->clear();
+    if (placeColumns(columnNames_)) {
+        fillRacks();
+        fillBoxes();
+    }
     fillPrinters();
     source_->value(static_cast<int>(tableRecords(true).empty() ? Source::Box : Source::Selected));
     enableForSource();
@@ -151,8 +159,6 @@ void LabelsWindow::refresh() {
 }
 
 void LabelsWindow::fillRacks() {
-    const std::optional<std::string> before = chosenMenuValue(*rack_);
-    rack_->clear();
     racks_.clear();
     RackList read = readRacks(path_, columnNames_);
     if (read.alert) {
@@ -163,8 +169,6 @@ void LabelsWindow::fillRacks() {
     int chosen = racks_.empty() ? -1 : 0;
     for (std::size_t at = 0; at < racks_.size(); ++at) {
         addMenuValue(*rack_, racks_[at]);
-        if (before && racks_[at] == *before)
-            chosen = static_cast<int>(at);
     }
     rack_->value(chosen);
 }
@@ -322,6 +326,8 @@ std::vector<BoxSheetRead> LabelsWindow::readSheets() {
 LabelsContent LabelsWindow::readContent() {
     path_ = appState.pathInput->value();
     columnNames_ = appState.columnNames;
+    if (!placeColumns(columnNames_))
+        throw print::PrintError(kNoDatabase);
     if (kind() == Kind::BoxSheets)
         return LabelsContent::sheets(readSheets(), todayText());
     const print::LabelStock& stock = print::labelStocks().at(

@@ -251,6 +251,19 @@ TEST_F(LabelsWindowTest, WhatCannotBePrintedIsSaidAndNothingIsWritten) {
     EXPECT_EQ(codesOf(folder, pdf), withNewlines({"1_10_A1", "2_5_C1"}));
 }
 
+TEST_F(LabelsWindowTest, WithoutADatabaseItSaysToOpenOneAndRaisesNoAlert) {
+    appState.pathInput->value("");
+    appState.columnNames.assign(25, "");
+    LabelsWindow& window = openLabels();
+    EXPECT_EQ(messages, std::vector<std::string>{});
+    EXPECT_EQ(window.rackChoice().size(), 0);
+    EXPECT_EQ(window.statusText(),
+              "Open a database with a key and three place columns to print its labels.");
+    window.printChosen();
+    EXPECT_EQ(window.pages(), 0);
+    EXPECT_EQ(messages, std::vector<std::string>{});
+}
+
 TEST_F(LabelsWindowTest, PrintSendsAJobToTheDefaultPrinterPreselectedAndSaysItsId) {
     testsupport::PrivateCups cups(testsupport::Printers::TwoLabelsDefault);
     ASSERT_TRUE(cups.answers()) << cups.log();
