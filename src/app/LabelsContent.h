@@ -26,7 +26,7 @@ public:
     static LabelsContent sheets(const std::vector<BoxSheetRead>& boxes, const std::string& printed);
 
     int pages() const;
-    // The size of page `page` (from 0) in millimetres.
+    // The size of every page in millimetres.
     double pageWidth() const;
     double pageHeight() const;
     // Draws page `page` as on paper; the preview also outlines each label.

@@ -83,7 +83,8 @@ private:
     void enableForSource();
     Source source() const;
     Kind kind() const;
-    // What is chosen, read; the reason when there is nothing to print.
+    // What is chosen, read through the data step; throws PrintError with
+    // the reason when there is nothing to print.
     LabelsContent readContent();
     std::vector<LabelLine> readLines();
     std::vector<BoxSheetRead> readSheets();
