@@ -4,6 +4,7 @@
 #include "app/BoxMapWindow.h"
 #include "app/ButtonStyle.h"
 #include "app/HistoryWindow.h"
+#include "app/LabelsWindow.h"
 
 #include <FL/Fl_Button.H>
 
@@ -18,7 +19,7 @@ namespace {
 const std::vector<ToolsButton> kToolsButtons = {
     {"Boxes", 164, 666, 68, 21, showBoxMap},    // the box map, with the freezer work
     {"History", 252, 666, 68, 21, showHistory}, // a record's history, with the freezer work
-    {"Labels", 340, 666, 68, 21, nullptr},      // label printing
+    {"Labels", 340, 666, 68, 21, showLabels},   // label printing
 };
 
 } // namespace

@@ -104,6 +104,7 @@ const std::vector<Row>& expectedTree() {
         // The Tools table's buttons, then the notice of a change made elsewhere.
         {"window", kButton, 164, 666, 68, 21, "Boxes", Style::Button, -1, openToolsWindow},
         {"window", kButton, 252, 666, 68, 21, "History", Style::Button, -1, openToolsWindow},
+        {"window", kButton, 340, 666, 68, 21, "Labels", Style::Button, -1, openToolsWindow},
         {"window", kButton, 518, 666, 238, 21, "Changed on another bench \xE2\x80\x94 list again",
          Style::Notice, FL_YELLOW, changedNotice_cb},
     };
@@ -275,7 +276,7 @@ TEST_F(WindowsTest, HandlesPointAtTheirWidgets) {
         {s.searchFieldCaption, 42},
         {s.searchTextCaption, 43},
         {s.searchInput, 44},
-        {s.changedNotice, 47},
+        {s.changedNotice, 48},
     };
     for (const auto& [handle, position] : handles) {
         SCOPED_TRACE("widget " + std::to_string(position));

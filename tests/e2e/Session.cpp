@@ -81,6 +81,7 @@ const Spot kExit{1071, 717};
 const Spot kStrainSelector{293, 47};
 const Spot kBoxes{198, 676};
 const Spot kHistory{286, 676};
+const Spot kLabels{374, 676};
 const Spot kMoveRack{235, 527};
 const Spot kMoveBox{375, 527};
 const Spot kMove{480, 527};

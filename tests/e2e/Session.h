@@ -34,9 +34,10 @@ extern const Spot kSetTemplate;
 extern const Spot kUseTemplate;
 extern const Spot kExit;
 extern const Spot kStrainSelector;
-// The Tools table's Boxes and History buttons.
+// The Tools table's Boxes, History and Labels buttons.
 extern const Spot kBoxes;
 extern const Spot kHistory;
+extern const Spot kLabels;
 
 // Places in the box map window: the move's rack and box fields, Move... and
 // Move back.
