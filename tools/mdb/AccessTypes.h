@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rackbook {
 
@@ -31,11 +32,21 @@ enum class AccessType {
 // A column of an Access table as the file describes it.
 struct AccessColumn {
     std::string name;
-    int type = 0;            // an AccessType code
-    int textChars = 0;       // Text columns: the size in characters
-    int precision = 0;       // Decimal columns: digits in all
-    int scale = 0;           // Decimal columns: digits after the point
-    bool autoNumber = false; // a Long Integer that Access numbers itself
+    int type = 0;                  // an AccessType code
+    int textChars = 0;             // Text columns: the size in characters
+    int precision = 0;             // Decimal columns: digits in all
+    int scale = 0;                 // Decimal columns: digits after the point
+    bool autoNumber = false;       // a Long Integer that Access numbers itself
+    bool required = false;         // Access's Required property: no record leaves it empty
+    std::string defaultValue = {}; // Access's DefaultValue property, as written ("0", "=Now()")
+};
+
+// An index of an Access table as the file describes it (the primary key
+// and the indexes of relationships aside).
+struct AccessIndex {
+    std::string name;
+    bool unique = false;
+    std::vector<std::string> columns; // in key order
 };
 
 struct CarriedType {
