@@ -174,6 +174,17 @@ TEST(AccessPropertyMapping, ARequiredColumnThatSomeRecordLeavesEmptyTakesNull) {
     EXPECT_EQ(serverColumnTail(column), "");
 }
 
+TEST(ReplicationIdText, WritesTheStoredBytesAsAccessShowsThem) {
+    const unsigned char counting[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    EXPECT_EQ(replicationIdText(counting), "{03020100-0504-0706-0809-0A0B0C0D0E0F}");
+    // {1F708C2E-F7EC-45C8-B216-26871BBBB6A7} as a file stores it.
+    const unsigned char stored[16] = {0x2E, 0x8C, 0x70, 0x1F, 0xEC, 0xF7, 0xC8, 0x45,
+                                      0xB2, 0x16, 0x26, 0x87, 0x1B, 0xBB, 0xB6, 0xA7};
+    const std::string text = replicationIdText(stored);
+    EXPECT_EQ(text, "{1F708C2E-F7EC-45C8-B216-26871BBBB6A7}");
+    EXPECT_EQ(text.size(), 38u); // the TEXT(38) it is carried in
+}
+
 TEST(CurrencyText, WritesTheStoredTenThousandthsExactly) {
     const std::pair<std::int64_t, const char*> cases[] = {
         {19955000, "1995.5000"},

@@ -30,6 +30,7 @@ namespace rackbook {
 namespace {
 
 const int kRowOffsetMask = 0x1fff; // the row's offset without its flag bits
+const int kReplicationIdBytes = 16;
 
 std::string takeGString(gchar* text) {
     std::string out = text ? text : "";
@@ -316,10 +317,14 @@ AccessValue AccessTable::Impl::valueOf(const MdbField& field, const MdbColumn& c
         value.text = textOf(field, MDB_MEMO, length);
         break;
     }
-    case MDB_REPID:
+    case MDB_REPID: {
+        // mdbtools writes the last two groups as one; Access shows five.
+        if (field.siz != kReplicationIdBytes)
+            throw ToolError("a Replication ID of " + std::to_string(field.siz) + " bytes");
         value.kind = AccessValue::Kind::Text;
-        value.text = takeGString(mdb_uuid_to_string(buf, start));
+        value.text = replicationIdText(static_cast<const unsigned char*>(buf) + start);
         break;
+    }
     default:
         value.kind = AccessValue::Kind::Unsupported;
         break;

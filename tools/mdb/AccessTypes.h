@@ -64,6 +64,11 @@ CarriedType carriedTypeOf(const AccessColumn& column);
 // `value` (0.1f becomes 0.1, not 0.100000001490116).
 double widenSingle(float value);
 
+// The text of a Replication ID stored as the 16 bytes at `bytes`, as Access
+// shows it: "{03020100-0504-0706-0809-0A0B0C0D0E0F}" for the bytes 00 to 0F
+// (the first three groups are stored least significant byte first).
+std::string replicationIdText(const unsigned char* bytes);
+
 // The exact text of a Currency value stored as `units` ten-thousandths:
 // always four digits after the point (19955000 -> "1995.5000").
 std::string currencyText(std::int64_t units);
