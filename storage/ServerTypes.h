@@ -51,7 +51,8 @@ struct ServerOwnTypes {
 // Where the driver and the tool make different server types of one Access
 // type. The defaults are the driver's, which keeps what an Access column of
 // that type holds and does; the tool carries the values a stored column
-// holds and turns each off (serverTypeOf, tools/schema/Schema.h).
+// holds and turns off all but counterAsIdentity (serverTypeOf,
+// tools/schema/Schema.h).
 struct ServerTypeChoices {
     // BYTE: smallint CHECK ("column" BETWEEN 0 AND 255); off: smallint.
     bool byteRangeChecked = true;

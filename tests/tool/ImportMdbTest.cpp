@@ -172,17 +172,28 @@ TEST_F(ImportMdb, AllBringsEveryTableOfEachFileWithASummary) {
         EXPECT_EQ(query(target, "SELECT name FROM sqlite_master WHERE type = 'table'"),
                   std::vector<Row>{{c.table}});
     }
-    // Currency as CURRENCY, each value its exact decimal.
+    // Currency in the file's exact form, each value its whole count of
+    // ten-thousandths (as in a table brought in as StockTable), never a
+    // binary fraction.
     const std::string assets = folder_.file("Asset Items.mdb");
     EXPECT_EQ(queryValue(assets, "SELECT type FROM pragma_table_info('Asset Items') "
                                  "WHERE name = 'Cost'"),
-              "CURRENCY");
+              "CURRENCY_INT64");
     EXPECT_EQ(query(assets, "SELECT \"Asset No\", \"Asset Category\", Make, Model, Acquired, "
-                            "printf('%.4f', Cost), Warranty FROM \"Asset Items\" "
-                            "ORDER BY rowid LIMIT 3"),
+                            "printf('%d.%04d', Cost / 10000, Cost % 10000), Warranty "
+                            "FROM \"Asset Items\" ORDER BY rowid LIMIT 3"),
               kFirstAssets);
-    EXPECT_EQ(queryValue(assets, "SELECT printf('%.4f', sum(Cost)) FROM \"Asset Items\""),
-              "98164.5000");
+    EXPECT_EQ(queryValue(assets, "SELECT count(*) || ' ' || sum(Cost) FROM \"Asset Items\" "
+                                 "WHERE typeof(Cost) = 'integer'"),
+              "65 981645000");
+    // Access's default values (mdb-prop: DefaultValue 0) on each file's columns.
+    EXPECT_EQ(query(assets, "SELECT name, dflt_value FROM pragma_table_info('Asset Items') "
+                            "WHERE dflt_value IS NOT NULL ORDER BY cid"),
+              (std::vector<Row>{{"Cost", "0"}, {"Warranty", "0"}}));
+    EXPECT_EQ(query(folder_.file("DateTest.mdb"),
+                    "SELECT name, dflt_value FROM pragma_table_info('DateTest') "
+                    "WHERE dflt_value IS NOT NULL ORDER BY cid"),
+              (std::vector<Row>{{"IDCol", "0"}}));
     EXPECT_EQ(folder_.entries(), (std::vector<std::string>{"Asset Items.mdb", "DateTest.mdb"}));
 }
 

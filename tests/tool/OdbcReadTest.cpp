@@ -5,6 +5,8 @@
 #include "PgServer.h"
 #include "TempFolder.h"
 #include "ToolTestSupport.h"
+#include "db/Store.h"
+#include "mdb/AccessDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,18 @@ public:
     }
 
     bool connected() const { return connected_; }
+
+    // Runs a statement that returns no rows; false when the driver refuses
+    // it, with its reason in error().
+    bool run(const std::string& sql) {
+        OdbcHandle stmt(SQL_HANDLE_STMT, dbc_.get());
+        std::string text = sql;
+        if (SQL_SUCCEEDED(
+                SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS)))
+            return true;
+        error_ = diagnostics(SQL_HANDLE_STMT, stmt.get());
+        return false;
+    }
     const std::string& error() const { return error_; }
 
     // Every row of `sql`, each column fetched as text; NULL stays nothing.
@@ -168,6 +182,101 @@ TEST(ToolFilesThroughOdbc, AnAccdbBroughtInAsStockTableSumsItsCurrencyExactly) {
                             "'30050_Sales_344-667'"),
                   (std::vector<Row>{{"30050_Sales_344-667", "1995.5000"}}))
             << target;
+    }
+}
+
+// A table of an Access file brought over whole, on a file and on a server:
+// Currency sums exactly, and a record written through the driver takes
+// Access's default values (Cost and Warranty default to 0 in the file).
+TEST(ToolFilesThroughOdbc, AnAccessTableKeepsItsDefaultsAndExactCurrency) {
+    const std::string source = RACKBOOK_TESTDATA "/ASampleDatabase.accdb";
+    struct stat info {};
+    if (stat(source.c_str(), &info) != 0)
+        GTEST_SKIP() << source << " is not there";
+    TempFolder folder;
+    pgtest::TestDatabase server;
+    for (const std::string& target : {folder.file("assets.mdb"), server.uri()}) {
+        RunResult result = runInProcess({"import-mdb", source, target, "--all"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        OdbcFile odbc(target);
+        ASSERT_TRUE(odbc.connected()) << odbc.error();
+        EXPECT_EQ(odbc.rows("SELECT Count(*), Sum(Cost) FROM [Asset Items]"),
+                  (std::vector<Row>{{"65", "98164.5000"}}))
+            << target;
+        ASSERT_TRUE(odbc.run("INSERT INTO [Asset Items] ([Asset No]) VALUES ('N1')"))
+            << odbc.error();
+        EXPECT_EQ(odbc.rows("SELECT Cost, Warranty, Make FROM [Asset Items] "
+                            "WHERE [Asset No] = 'N1'"),
+                  (std::vector<Row>{{"0.0000", "0", std::nullopt}}))
+            << target;
+    }
+}
+
+// What neither real Access file has, made as import-mdb makes it from the
+// column properties mdbtools reports (carriedColumnOf) on a file and on a
+// server: an AutoNumber key that numbers on after the largest number brought
+// over, Required as NOT NULL, defaults of Currency, Now() and Yes/No, and
+// the table's indexes through the store's createIndex, a unique one over
+// duplicates refused alone while the rest of the transaction goes on.
+TEST(ToolFilesThroughOdbc, AccessColumnPropertiesAndIndexesHoldThroughTheDriver) {
+    using namespace rackbook;
+    auto access = [](const char* name, AccessType type, bool required, const char* given) {
+        AccessColumn column{name, static_cast<int>(type), 20, 0, 0, false};
+        column.required = required;
+        column.defaultValue = given;
+        return column;
+    };
+    const AccessColumn sources[] = {
+        access("ID", AccessType::LongInteger, false, ""),
+        access("Name", AccessType::Text, true, ""),
+        access("Price", AccessType::Currency, false, "1.5"),
+        access("Added", AccessType::DateTime, false, "Now()"),
+        access("Flag", AccessType::YesNo, false, "True"),
+    };
+    std::vector<Column> columns;
+    for (AccessColumn source : sources) {
+        source.autoNumber = source.name == "ID";
+        columns.push_back(carriedColumnOf(source, carriedTypeOf(source), 0));
+    }
+    ASSERT_EQ(columns[0].declaredType, "COUNTER");
+    TempFolder folder;
+    pgtest::TestDatabase server;
+    for (const std::string& target : {folder.file("parts.mdb"), server.uri()}) {
+        {
+            NewTable made(target, "Parts");
+            Store& store = made.store();
+            store.createTable("Parts", columns, {"ID"});
+            auto writer = store.insertInto("Parts", columns);
+            writer->write({CellValue::ofInteger(5), CellValue::ofText("bolt"),
+                           CellValue::ofExact("2"), CellValue::ofText("2020-01-01 00:00:00"),
+                           CellValue::ofInteger(0)});
+            writer->write({CellValue::ofInteger(9), CellValue::ofText("Bolt"),
+                           CellValue::ofExact("3.25"), CellValue::null(), CellValue::ofInteger(1)});
+            writer->finish();
+            writer.reset(); // its statement ends before the indexes and the commit
+            EXPECT_THROW(store.createIndex("Parts", "Parts_ByName", {columns[1]}, true), ToolError)
+                << target;
+            store.createIndex("Parts", "Parts_ByNameAndPrice", {columns[1], columns[2]}, false);
+            made.commit();
+        }
+        const std::vector<std::string> indexes = openStore(target, false)->indexNames("Parts");
+        EXPECT_NE(std::find(indexes.begin(), indexes.end(), "Parts_ByNameAndPrice"), indexes.end())
+            << target;
+        EXPECT_EQ(std::find(indexes.begin(), indexes.end(), "Parts_ByName"), indexes.end())
+            << target;
+
+        OdbcFile odbc(target);
+        ASSERT_TRUE(odbc.connected()) << odbc.error();
+        ASSERT_TRUE(odbc.run("INSERT INTO Parts (Name) VALUES ('nut')")) << odbc.error();
+        EXPECT_FALSE(odbc.run("INSERT INTO Parts (Price) VALUES (1)")) << target;
+        EXPECT_EQ(odbc.rows("SELECT ID, Price FROM Parts WHERE Name = 'nut'"),
+                  (std::vector<Row>{{"10", "1.5000"}}))
+            << target;
+        EXPECT_EQ(odbc.rows("SELECT Count(*) FROM Parts WHERE Name = 'nut' AND Flag = True "
+                            "AND Year(Added) = Year(Now())"),
+                  (std::vector<Row>{{"1"}}))
+            << target;
+        EXPECT_EQ(odbc.rows("SELECT Count(*) FROM Parts"), (std::vector<Row>{{"3"}})) << target;
     }
 }
 

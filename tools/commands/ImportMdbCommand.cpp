@@ -15,12 +15,14 @@
 #include "db/PendingFile.h"
 #include "db/Store.h"
 #include "db/ToolIndexes.h"
+#include "mdb/AccessDefaults.h"
 #include "mdb/AccessTable.h"
 #include "mdb/AccessTypes.h"
 #include "mdb/StockPlan.h"
 #include "schema/DateText.h"
 #include "schema/Schema.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -33,7 +35,19 @@ namespace {
 struct ColumnPlan {
     AccessColumn source;
     CarriedType carried;
+    CarriedDefault defaultValue;
     std::uint64_t valuesLeftOut = 0; // unsupported values met, with --skip-unsupported
+    std::uint64_t emptyRequired = 0; // records that leave a Required column empty
+};
+
+Column carriedColumn(const ColumnPlan& plan) {
+    return carriedColumnOf(plan.source, plan.carried, plan.emptyRequired);
+}
+
+// An Access index that could not be made, and why.
+struct IndexLeftOut {
+    std::string name;
+    std::string why;
 };
 
 // A table to bring over, and the name it gets.
@@ -59,6 +73,7 @@ struct TableResult {
     std::vector<ColumnPlan> plan;
     std::vector<PlaceClash> clashes;
     std::uint64_t emptyDates = 0; // StockTable's records given the empty date
+    std::vector<IndexLeftOut> indexesLeftOut;
 };
 
 // The machine-readable progress lines of --progress, for a program that
@@ -178,9 +193,7 @@ public:
         for (std::size_t i = 0; i < plan.size(); ++i)
             if (plan[i].carried.supported) {
                 carriedAt_.push_back(i);
-                carried_.push_back(Column{plan[i].source.name,
-                                          kindOfDeclaredType(plan[i].carried.declaredType),
-                                          plan[i].carried.declaredType});
+                carried_.push_back(carriedColumn(plan[i]));
             }
         if (carried_.empty())
             throw ToolError("it has no column that can be carried");
@@ -264,11 +277,70 @@ private:
     std::uint64_t emptyDates_ = 0;
 };
 
-TableResult copyTable(AccessTable& source, Store& target, const TableJob& job,
-                      const ImportOptions& options, Progress& progress) {
-    TableResult result{source.name(), job.targetName, 0, 0, {}, {}, 0};
-    for (const auto& column : source.columns())
-        result.plan.push_back({column, carriedTypeOf(column), 0});
+// Counts the records that leave each Required column empty, reading the
+// table once more: a column that some record leaves empty cannot refuse NULL
+// in the new table without losing that record.
+void countEmptyRequired(const std::string& sourcePath, const AccessTable& source,
+                        std::vector<ColumnPlan>& plan) {
+    const bool anyRequired = std::any_of(plan.begin(), plan.end(), [](const ColumnPlan& column) {
+        return column.source.required && column.carried.supported;
+    });
+    if (!anyRequired)
+        return;
+    AccessTable again(sourcePath, source.name());
+    std::vector<AccessValue> values;
+    while (again.nextRow(values))
+        for (std::size_t i = 0; i < plan.size(); ++i)
+            if (plan[i].source.required && values[i].kind == AccessValue::Kind::Null)
+                ++plan[i].emptyRequired;
+}
+
+// Makes the Access table's indexes on the new table, through the same
+// Store::createIndex as the tool's own, each named after its table
+// ("Parts_ByName") since a file's index names are shared by all its tables.
+// An index over a column that was not brought over, or one the database
+// refuses (a unique one whose columns hold duplicates), is left out and
+// named; the others are made.
+std::vector<IndexLeftOut> addAccessIndexes(const AccessTable& source, Store& target,
+                                           const std::string& table,
+                                           const std::vector<Column>& columns) {
+    std::vector<IndexLeftOut> leftOut;
+    for (const AccessIndex& index : source.indexes()) {
+        std::vector<Column> keys;
+        std::string missing;
+        for (const std::string& name : index.columns) {
+            const int at = findColumn(columns, name);
+            if (at < 0)
+                missing = name;
+            else
+                keys.push_back(columns[static_cast<std::size_t>(at)]);
+        }
+        if (!missing.empty()) {
+            leftOut.push_back({index.name, "its column " + missing + " was not brought over"});
+            continue;
+        }
+        try {
+            target.createIndex(table, table + "_" + index.name, keys, index.unique);
+        } catch (const ToolError& e) {
+            leftOut.push_back({index.name, e.what()});
+        }
+    }
+    return leftOut;
+}
+
+TableResult copyTable(const std::string& sourcePath, AccessTable& source, Store& target,
+                      const TableJob& job, const ImportOptions& options, Progress& progress) {
+    TableResult result{source.name(), job.targetName, 0, 0, {}, {}, 0, {}};
+    for (const auto& column : source.columns()) {
+        const CarriedType carried = carriedTypeOf(column);
+        result.plan.push_back(
+            {column, carried,
+             carried.supported
+                 ? readAccessDefault(column.defaultValue, kindOfDeclaredType(carried.declaredType))
+                 : CarriedDefault{},
+             0, 0});
+    }
+    countEmptyRequired(sourcePath, source, result.plan);
     TableShape shape(result.plan, job, options);
     const std::vector<Column>& columns = shape.columns();
     result.columns = columns.size();
@@ -301,6 +373,7 @@ TableResult copyTable(AccessTable& source, Store& target, const TableJob& job,
     if (!options.skip)
         refuseEmptyUnsupported(result.plan);
     // The program reads StockTable alone; another table gets no indexes.
+    result.indexesLeftOut = addAccessIndexes(source, target, job.targetName, columns);
     if (sameName(job.targetName, kStockTable))
         addToolIndexes(target, job.targetName);
     result.clashes = shape.clashes();
@@ -316,6 +389,25 @@ void reportLeftOut(const TableResult& table, std::ostream& out) {
             << column.carried.accessName << ", which cannot be carried; " << column.valuesLeftOut
             << " values)\n";
     }
+}
+
+// The defaults, Required properties and indexes of the table that did not
+// come over as they were.
+void reportProperties(const TableResult& table, std::ostream& out) {
+    for (const auto& column : table.plan) {
+        if (column.defaultValue.leftOut)
+            out << "Not brought over: the default value " << column.source.defaultValue
+                << " of column " << column.source.name << " of table " << table.accessName
+                << " (an expression only Access evaluates, or one that does not suit the "
+                   "column)\n";
+        if (column.source.required && column.emptyRequired > 0 && column.carried.supported)
+            out << "Not brought over: Required of column " << column.source.name << " of table "
+                << table.accessName << " (" << column.emptyRequired
+                << " records leave it empty; it takes NULL in the copy)\n";
+    }
+    for (const IndexLeftOut& index : table.indexesLeftOut)
+        out << "Not brought over: index " << index.name << " of table " << table.accessName << " ("
+            << index.why << ")\n";
 }
 
 void reportClashes(const TableResult& table, std::ostream& out) {
@@ -395,6 +487,7 @@ void reportSummary(const std::vector<TableResult>& results, const std::string& s
         << records << " records from " << sourcePath << " into " << targetName << "\n";
     for (const TableResult& result : results) {
         reportLeftOut(result, out);
+        reportProperties(result, out);
         reportClashes(result, out);
         if (result.emptyDates > 0)
             out << result.emptyDates << " records of " << result.accessName
@@ -475,7 +568,8 @@ void importMdbCommand(const Words& args, std::ostream& out) {
     for (const TableJob& job : jobs) {
         AccessTable source(sourcePath, job.accessName);
         try {
-            results.push_back(copyTable(source, target.store(), job, options, progress));
+            results.push_back(
+                copyTable(sourcePath, source, target.store(), job, options, progress));
         } catch (const ToolError& e) {
             throw ToolError(sourcePath + ", table " + source.name() + ": " + e.what());
         }
@@ -493,6 +587,7 @@ void importMdbCommand(const Words& args, std::ostream& out) {
         return;
     }
     reportLeftOut(results[0], out);
+    reportProperties(results[0], out);
     if (results[0].targetName != kStockTable)
         out << "Note: the program reads the table " << kStockTable << "; this database holds "
             << results[0].targetName << "\n";

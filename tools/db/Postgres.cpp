@@ -167,6 +167,17 @@ public:
         return result;
     }
 
+    // Sets each new COUNTER to number the next row after the largest number
+    // written (after 0 when none is above it), as Access's AutoNumber does.
+    void continueCounters() {
+        for (const auto& [table, column] : counters_)
+            query("SELECT pg_catalog.setval(pg_catalog.pg_get_serial_sequence($1, $2), "
+                  "greatest(coalesce(max(" +
+                      quoteName(column) + "), 0), 0) + 1, false) FROM " + table,
+                  {table, column});
+        counters_.clear();
+    }
+
     [[noreturn]] void fail(const PGresult* result) {
         const char* primary =
             result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
@@ -300,6 +311,7 @@ public:
     void commit() override {
         if (!inTransaction_)
             return;
+        continueCounters();
         Result result(PQexec(connection_, "COMMIT"));
         inTransaction_ = false;
         if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
@@ -314,9 +326,11 @@ public:
         std::string sql = "CREATE TABLE " + serverQualifiedName(defaultSchema(), table) + " (";
         for (std::size_t i = 0; i < columns.size(); ++i) {
             sql += (i ? ", " : "") + quoteName(columns[i].name) + " " +
-                   serverTypeOf(columns[i], types);
-            if (std::find(primaryKey.begin(), primaryKey.end(), columns[i].name) !=
-                primaryKey.end())
+                   serverTypeOf(columns[i], types) + serverColumnTail(columns[i]);
+            if (sameName(columns[i].declaredType, "COUNTER"))
+                counters_.push_back({serverQualifiedName(defaultSchema(), table), columns[i].name});
+            if (!columns[i].notNull && std::find(primaryKey.begin(), primaryKey.end(),
+                                                 columns[i].name) != primaryKey.end())
                 sql += " NOT NULL";
         }
         if (!primaryKey.empty()) {
@@ -427,15 +441,33 @@ public:
         return groups;
     }
 
-    void createIndex(const std::string& table, const std::string& name, const Column& column,
-                     bool unique) override {
-        const bool text = column.kind == ColumnKind::Text || column.kind == ColumnKind::Memo;
-        // Text under the case-blind collation, whatever the column's own: the
-        // driver compares text of other columns COLLATE nocase too.
-        exec(std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + quoteName(name) +
-             " ON " + requireTable(table).qualified + " (" +
-             quoteName(columnNamed(table, column.name)) +
-             (text ? " COLLATE " + ownTypes().noCase : std::string()) + ")");
+    void createIndex(const std::string& table, const std::string& name,
+                     const std::vector<Column>& columns, bool unique) override {
+        std::string keys;
+        for (const Column& column : columns) {
+            const bool text = column.kind == ColumnKind::Text || column.kind == ColumnKind::Memo;
+            // Text under the case-blind collation, whatever the column's own: the
+            // driver compares text of other columns COLLATE nocase too.
+            keys += (keys.empty() ? "" : ", ") + quoteName(columnNamed(table, column.name)) +
+                    (text ? " COLLATE " + ownTypes().noCase : std::string());
+        }
+        const std::string sql = std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+                                quoteName(name) + " ON " + requireTable(table).qualified + " (" +
+                                keys + ")";
+        if (!inTransaction_) {
+            exec(sql);
+            return;
+        }
+        // A failed statement would end the transaction: the index is tried
+        // under a savepoint, given up alone when refused.
+        exec("SAVEPOINT rackbook_index");
+        try {
+            exec(sql);
+        } catch (const ToolError&) {
+            exec("ROLLBACK TO SAVEPOINT rackbook_index");
+            throw;
+        }
+        exec("RELEASE SAVEPOINT rackbook_index");
     }
 
     void dropIndex(const std::string& table, const std::string& name) override {
@@ -561,13 +593,12 @@ public:
         for (int row = 0; row < PQntuples(rows.get()); ++row) {
             ExportRow values;
             for (int col = 0; col < static_cast<int>(columns.size()); ++col)
-                values.push_back(PQgetisnull(rows.get(), row, col)
-                                     ? std::nullopt
-                                     : std::optional<std::string>(std::in_place,
-                                                                  PQgetvalue(rows.get(), row, col),
-                                                                  static_cast<std::size_t>(
-                                                                      PQgetlength(rows.get(), row,
-                                                                                  col))));
+                values.push_back(
+                    PQgetisnull(rows.get(), row, col)
+                        ? std::nullopt
+                        : std::optional<std::string>(
+                              std::in_place, PQgetvalue(rows.get(), row, col),
+                              static_cast<std::size_t>(PQgetlength(rows.get(), row, col))));
             each(values);
         }
     }
@@ -660,6 +691,9 @@ private:
 
     PGconn* connection_ = nullptr;
     std::string name_;
+    // The COUNTER columns of the tables made in this transaction, as
+    // (qualified table, column): their numbering continues at commit.
+    std::vector<std::pair<std::string, std::string>> counters_;
     std::vector<std::string> schemas_; // the database's own, in the order the role finds them
     std::optional<storage::ServerOwnTypes> ownTypes_;
     bool inTransaction_ = false;

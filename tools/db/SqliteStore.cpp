@@ -99,28 +99,24 @@ public:
 
     void createTable(const std::string& table, const std::vector<Column>& columns,
                      const std::vector<std::string>& primaryKey) override {
+        // An AutoNumber key numbers new rows after the largest stored, as
+        // the driver's COUNTER does.
+        const bool counterKey = primaryKey.size() == 1 && isCounterKey(columns, primaryKey[0]);
         // The tool's own layout keeps the statement it always had.
-        if (primaryKey.size() == 1 && !columns.empty() && primaryKey[0] == columns[0].name) {
+        if (!counterKey && primaryKey.size() == 1 && !columns.empty() &&
+            primaryKey[0] == columns[0].name) {
             db_.exec(createTableSql(table, columns));
             return;
         }
         std::string sql = "CREATE TABLE " + quoteName(table) + " (";
-        // An AutoNumber key numbers new rows after the largest stored, as
-        // the driver's COUNTER does.
-        const bool counterKey = primaryKey.size() == 1 && isCounterKey(columns, primaryKey[0]);
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            sql += (i ? ", " : "") + quoteName(columns[i].name) + " ";
+            sql += i ? ", " : "";
             if (counterKey && columns[i].name == primaryKey[0]) {
-                sql += "INTEGER PRIMARY KEY AUTOINCREMENT";
+                sql += quoteName(columns[i].name) + " INTEGER PRIMARY KEY AUTOINCREMENT";
                 continue;
             }
-            sql += columns[i].declaredType + columnClauses(columns[i].kind);
-            // SQLite lets a NULL into a key column unless told otherwise; Access does
-            // not. (A Yes/No column is NOT NULL already.)
-            if (columns[i].kind != ColumnKind::YesNo &&
-                std::find(primaryKey.begin(), primaryKey.end(), columns[i].name) !=
-                    primaryKey.end())
-                sql += " NOT NULL";
+            sql += fileColumnDefinition(columns[i], std::find(primaryKey.begin(), primaryKey.end(),
+                                                              columns[i].name) != primaryKey.end());
         }
         if (!primaryKey.empty() && !counterKey) {
             sql += ", PRIMARY KEY (";
@@ -203,14 +199,17 @@ public:
         return groups;
     }
 
-    void createIndex(const std::string& table, const std::string& name, const Column& column,
-                     bool unique) override {
+    void createIndex(const std::string& table, const std::string& name,
+                     const std::vector<Column>& columns, bool unique) override {
         // Every kind under NOCASE: the driver writes COLLATE NOCASE on the
         // ORDER BY, GROUP BY and MIN/MAX of any column and on comparisons with
         // text, and an index serves only terms of its own collation. Numbers
         // and dates order alike under it.
+        std::string keys;
+        for (const Column& column : columns)
+            keys += (keys.empty() ? "" : ", ") + quoteName(column.name) + " COLLATE NOCASE";
         db_.exec(std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + quoteName(name) +
-                 " ON " + quoteName(table) + " (" + quoteName(column.name) + " COLLATE NOCASE)");
+                 " ON " + quoteName(table) + " (" + keys + ")");
     }
 
     void dropIndex(const std::string&, const std::string& name) override {

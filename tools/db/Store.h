@@ -113,8 +113,14 @@ public:
     // server, under the case-blind collation; a date there is a timestamp and
     // has no case). `unique` makes it refuse a second row whose value differs
     // only in case.
+    void createIndex(const std::string& table, const std::string& name, const Column& column,
+                     bool unique) {
+        createIndex(table, name, std::vector<Column>{column}, unique);
+    }
+    // The same on several columns, in key order. On a server a refused index
+    // (a unique one over duplicates) leaves the transaction going, without it.
     virtual void createIndex(const std::string& table, const std::string& name,
-                             const Column& column, bool unique) = 0;
+                             const std::vector<Column>& columns, bool unique) = 0;
     virtual void dropIndex(const std::string& table, const std::string& name) = 0;
     // Gathers the figures the database's query planner keeps about the table
     // and its indexes (ANALYZE).

@@ -30,6 +30,7 @@ namespace rackbook {
 namespace {
 
 const int kRowOffsetMask = 0x1fff; // the row's offset without its flag bits
+const int kReplicationIdBytes = 16;
 
 std::string takeGString(gchar* text) {
     std::string out = text ? text : "";
@@ -165,12 +166,13 @@ struct AccessTable::Impl {
     TableDef table;
     std::vector<AccessColumn> columns;
     std::vector<std::string> primaryKey;
+    std::vector<AccessIndex> indexes;
     std::vector<MdbField> fields;
     std::string name;
 
     void open(const std::string& wanted);
     void readColumns();
-    void readPrimaryKey();
+    void readIndexes();
     AccessValue valueOf(const MdbField& field, const MdbColumn& column);
     std::string textOf(const MdbField& field, int type, std::size_t rawLength);
 };
@@ -190,7 +192,7 @@ void AccessTable::Impl::open(const std::string& wanted) {
     table = readTableDef(mdb.get(), path, found);
     name = found;
     readColumns();
-    readPrimaryKey();
+    readIndexes();
     fields.resize(table->num_cols);
     mdb_rewind_table(table.get());
 }
@@ -207,23 +209,35 @@ void AccessTable::Impl::readColumns() {
         out.precision = column->col_prec;
         out.scale = column->col_scale;
         out.autoNumber = column->is_long_auto != 0;
+        const char* required = mdb_col_get_prop(column, "Required");
+        out.required = required && g_ascii_strcasecmp(required, "yes") == 0;
+        const char* given = mdb_col_get_prop(column, "DefaultValue");
+        out.defaultValue = given ? given : "";
         columns.push_back(out);
     }
 }
 
-void AccessTable::Impl::readPrimaryKey() {
+// The primary key (index type 1) and the table's own indexes; the indexes
+// of relationships (type 2) belong to the relationship, not to the table.
+void AccessTable::Impl::readIndexes() {
     if (!mdb_read_indices(table.get()))
         return;
     for (unsigned i = 0; i < table->num_idxs; ++i) {
         auto* index = static_cast<MdbIndex*>(g_ptr_array_index(table->indices, i));
-        if (index->index_type != 1) // 1 marks the primary key
+        if (index->index_type != 0 && index->index_type != 1)
             continue;
-        for (unsigned k = 0; k < index->num_keys; ++k) {
+        AccessIndex out{index->name, (index->flags & MDB_IDX_UNIQUE) != 0, {}};
+        for (unsigned k = 0; k < index->num_keys && k < MDB_MAX_IDX_COLS; ++k) {
             int number = index->key_col_num[k]; // counted from 1
             if (number >= 1 && number <= static_cast<int>(columns.size()))
-                primaryKey.push_back(columns[static_cast<std::size_t>(number - 1)].name);
+                out.columns.push_back(columns[static_cast<std::size_t>(number - 1)].name);
         }
-        return;
+        if (out.columns.empty())
+            continue;
+        if (index->index_type == 1 && primaryKey.empty())
+            primaryKey = out.columns;
+        else if (index->index_type == 0)
+            indexes.push_back(out);
     }
 }
 
@@ -303,10 +317,14 @@ AccessValue AccessTable::Impl::valueOf(const MdbField& field, const MdbColumn& c
         value.text = textOf(field, MDB_MEMO, length);
         break;
     }
-    case MDB_REPID:
+    case MDB_REPID: {
+        // mdbtools writes the last two groups as one; Access shows five.
+        if (field.siz != kReplicationIdBytes)
+            throw ToolError("a Replication ID of " + std::to_string(field.siz) + " bytes");
         value.kind = AccessValue::Kind::Text;
-        value.text = takeGString(mdb_uuid_to_string(buf, start));
+        value.text = replicationIdText(static_cast<const unsigned char*>(buf) + start);
         break;
+    }
     default:
         value.kind = AccessValue::Kind::Unsupported;
         break;
@@ -332,6 +350,10 @@ const std::vector<AccessColumn>& AccessTable::columns() const {
 
 std::vector<std::string> AccessTable::primaryKey() const {
     return impl_->primaryKey;
+}
+
+const std::vector<AccessIndex>& AccessTable::indexes() const {
+    return impl_->indexes;
 }
 
 std::uint64_t AccessTable::storedRowCount() const {

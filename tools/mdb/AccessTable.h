@@ -49,6 +49,8 @@ public:
     const std::string& name() const;
     const std::vector<AccessColumn>& columns() const;
     std::vector<std::string> primaryKey() const; // column names, empty when none
+    // The table's other indexes, in the order the file keeps them.
+    const std::vector<AccessIndex>& indexes() const;
     std::uint64_t storedRowCount() const;        // the count the table keeps
 
     // Reads the next row into `values` (one per column); false at the end.

@@ -80,6 +80,15 @@ double widenSingle(float value) {
     return widened;
 }
 
+std::string replicationIdText(const unsigned char* bytes) {
+    char text[40];
+    std::snprintf(
+        text, sizeof text, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+        bytes[3], bytes[2], bytes[1], bytes[0], bytes[5], bytes[4], bytes[7], bytes[6], bytes[8],
+        bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+    return text;
+}
+
 std::string currencyText(std::int64_t units) {
     // Unsigned arithmetic, so that the smallest value has a magnitude too.
     const bool negative = units < 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rackbook {
 
@@ -31,11 +32,21 @@ enum class AccessType {
 // A column of an Access table as the file describes it.
 struct AccessColumn {
     std::string name;
-    int type = 0;            // an AccessType code
-    int textChars = 0;       // Text columns: the size in characters
-    int precision = 0;       // Decimal columns: digits in all
-    int scale = 0;           // Decimal columns: digits after the point
-    bool autoNumber = false; // a Long Integer that Access numbers itself
+    int type = 0;                  // an AccessType code
+    int textChars = 0;             // Text columns: the size in characters
+    int precision = 0;             // Decimal columns: digits in all
+    int scale = 0;                 // Decimal columns: digits after the point
+    bool autoNumber = false;       // a Long Integer that Access numbers itself
+    bool required = false;         // Access's Required property: no record leaves it empty
+    std::string defaultValue = {}; // Access's DefaultValue property, as written ("0", "=Now()")
+};
+
+// An index of an Access table as the file describes it (the primary key
+// and the indexes of relationships aside).
+struct AccessIndex {
+    std::string name;
+    bool unique = false;
+    std::vector<std::string> columns; // in key order
 };
 
 struct CarriedType {
@@ -52,6 +63,11 @@ CarriedType carriedTypeOf(const AccessColumn& column);
 // The double that reads as the same decimal as the single-precision
 // `value` (0.1f becomes 0.1, not 0.100000001490116).
 double widenSingle(float value);
+
+// The text of a Replication ID stored as the 16 bytes at `bytes`, as Access
+// shows it: "{03020100-0504-0706-0809-0A0B0C0D0E0F}" for the bytes 00 to 0F
+// (the first three groups are stored least significant byte first).
+std::string replicationIdText(const unsigned char* bytes);
 
 // The exact text of a Currency value stored as `units` ten-thousandths:
 // always four digits after the point (19955000 -> "1995.5000").

@@ -1,6 +1,7 @@
 // StockTable layouts; see Schema.h.
 #include "schema/Schema.h"
 
+#include "ServerSql.h"
 #include "StoredNumber.h"
 
 #include "ToolError.h"
@@ -347,17 +348,119 @@ std::string storedTypeName(const Column& column) {
     return column.declaredType;
 }
 
+// `text` as an SQL text literal, inner single quotes doubled.
+std::string textLiteral(const std::string& text) {
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string hexLiteral(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out = "X'";
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 0x0f];
+    }
+    return out + "'";
+}
+
+// A numeric default in the stored form of an exact column: the integer of
+// units, or the 16 bytes of a wide Decimal.
+std::string exactDefault(const Column& column, const std::string& number) {
+    const storage::StoredForm form = storage::storedFormOf(storedTypeName(column));
+    storage::Decimal exact;
+    std::int64_t units = 0;
+    std::string bytes;
+    if (!storage::Decimal::fromText(number, exact))
+        throw ToolError("the default of column " + column.name + " is no number: " + number);
+    if (form.kind == storage::StoredKind::Scaled && storage::toScaled(exact, form, units))
+        return std::to_string(units);
+    if (form.kind == storage::StoredKind::Blob128 && storage::toBlob128(exact, form, bytes))
+        return hexLiteral(bytes);
+    if (!form.exact())
+        return number;
+    throw ToolError("the default " + number + " of column " + column.name +
+                    " lies beyond the column");
+}
+
+// The DEFAULT of a file's column, as SQLite reads it; empty when none.
+std::string fileDefault(const Column& column) {
+    if (!column.defaultValue)
+        return "";
+    const ColumnDefault& given = *column.defaultValue;
+    switch (given.kind) {
+    case ColumnDefault::Kind::Number:
+        if (column.kind == ColumnKind::Exact)
+            return exactDefault(column, given.value);
+        if (column.kind == ColumnKind::Text || column.kind == ColumnKind::Memo)
+            return textLiteral(given.value);
+        return given.value;
+    case ColumnDefault::Kind::Text:
+    case ColumnDefault::Kind::DateTime:
+        return textLiteral(given.value);
+    case ColumnDefault::Kind::YesNo:
+        return given.value;
+    case ColumnDefault::Kind::Now: // the stored form, in local time as Access's Now()
+        return "(datetime('now', 'localtime'))";
+    case ColumnDefault::Kind::Today:
+        return "(date('now', 'localtime') || ' 00:00:00')";
+    }
+    return "";
+}
+
+// The DEFAULT of a server's column; empty when none.
+std::string serverDefault(const Column& column) {
+    if (!column.defaultValue)
+        return "";
+    const ColumnDefault& given = *column.defaultValue;
+    switch (given.kind) {
+    case ColumnDefault::Kind::Number:
+        if (column.kind == ColumnKind::Text || column.kind == ColumnKind::Memo)
+            return storage::serverLiteral(given.value);
+        return given.value;
+    case ColumnDefault::Kind::Text:
+        return storage::serverLiteral(given.value);
+    case ColumnDefault::Kind::DateTime:
+        return storage::serverLiteral(given.value) + "::timestamp(0)";
+    case ColumnDefault::Kind::YesNo:
+        return given.value;
+    case ColumnDefault::Kind::Now:
+        return "LOCALTIMESTAMP(0)";
+    case ColumnDefault::Kind::Today:
+        return "CURRENT_DATE::timestamp(0)";
+    }
+    return "";
+}
+
 } // namespace
+
+std::string fileColumnTail(const Column& column) {
+    const std::string given = fileDefault(column);
+    if (column.kind == ColumnKind::YesNo) // NOT NULL already: NULL stores the default
+        return " NOT NULL ON CONFLICT REPLACE DEFAULT " + (given.empty() ? "0" : given);
+    return columnClauses(column.kind) + (column.notNull ? " NOT NULL" : "") +
+           (given.empty() ? "" : " DEFAULT " + given);
+}
+
+std::string serverColumnTail(const Column& column) {
+    const std::string given = serverDefault(column);
+    return std::string(column.notNull && column.kind != ColumnKind::YesNo ? " NOT NULL" : "") +
+           (given.empty() ? "" : " DEFAULT " + given);
+}
 
 std::string createTableSql(const std::string& table, const std::vector<Column>& columns) {
     std::string sql = "CREATE TABLE " + quoteName(table) + " (";
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (i > 0)
             sql += ", ";
+        if (i > 0) {
+            sql += fileColumnDefinition(columns[i], false);
+            continue;
+        }
         sql += quoteName(columns[i].name) + " " + storedTypeName(columns[i]) +
-               columnClauses(columns[i].kind);
-        if (i == 0)
-            sql += " PRIMARY KEY NOT NULL";
+               columnClauses(columns[i].kind) + " PRIMARY KEY NOT NULL";
         const storage::StoredForm form = storage::storedFormOf(storedTypeName(columns[i]));
         if (form.exact())
             sql +=
@@ -366,10 +469,22 @@ std::string createTableSql(const std::string& table, const std::vector<Column>& 
     return sql + ")";
 }
 
+std::string fileColumnDefinition(const Column& column, bool inKey) {
+    const std::string type = storedTypeName(column);
+    std::string sql = quoteName(column.name) + " " + type + fileColumnTail(column);
+    // SQLite lets a NULL into a key column unless told otherwise; Access does
+    // not. (A Yes/No column is NOT NULL already.)
+    if (inKey && !column.notNull && column.kind != ColumnKind::YesNo)
+        sql += " NOT NULL";
+    const storage::StoredForm form = storage::storedFormOf(type);
+    if (form.exact())
+        sql += " " + storage::storedFormCheck(column.name, quoteName(column.name), form);
+    return sql;
+}
+
 std::string serverTypeOf(const Column& column, const storage::ServerOwnTypes& own) {
     storage::ServerTypeChoices carried;
     carried.byteRangeChecked = false;
-    carried.counterAsIdentity = false;
     carried.singleAsReal = false;
     carried.bareDecimalAsNumeric = false;
     return storage::serverColumnType(accessTypeOf(column), column.name, own, carried);

@@ -8,6 +8,7 @@
 #include "ServerTypes.h"
 #include "StockLayout.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,26 @@ extern const char* const kKeyColumn; // "Index_ID"
 // Exact: CURRENCY, DECIMAL(p,s), NUMERIC(p,s), carried as their digits.
 enum class ColumnKind { Text, Memo, Integer, Double, Exact, YesNo, DateTime };
 
+// The value a column takes when a new row gives it none.
+struct ColumnDefault {
+    enum class Kind {
+        Number,   // `value` a decimal number ("-1.5"), for a column of numbers
+        Text,     // `value` the text itself
+        DateTime, // `value` the stored form "YYYY-MM-DD HH:MM:SS"
+        YesNo,    // `value` "1" or "0"
+        Now,      // the local date and time when the row is written
+        Today,    // the local date at midnight when the row is written
+    };
+    Kind kind = Kind::Text;
+    std::string value;
+};
+
 struct Column {
     std::string name;
     ColumnKind kind = ColumnKind::Text;
     std::string declaredType; // as asked for, e.g. "TEXT(255)", "MEMO" (a MEMO is stored LONGTEXT)
+    bool notNull = false;     // refuses NULL (a key column is NOT NULL anyway)
+    std::optional<ColumnDefault> defaultValue = std::nullopt;
 };
 
 // Index_ID, Rack, Box, Position, Strain, Plasmid, Subunit, Mutation,
@@ -54,6 +71,22 @@ std::string columnClauses(ColumnKind kind);
 
 std::string createTableSql(const std::string& table, const std::vector<Column>& columns);
 
+// What follows the stored type of `column` in a file's CREATE TABLE:
+// columnClauses, NOT NULL when the column asks for it, and its DEFAULT in the
+// column's stored form (a Currency of 1.5 as 15000, a date as its stored
+// text, Now() as the local time SQLite reads at the write). Throws ToolError
+// when a numeric default lies beyond an exact column.
+std::string fileColumnTail(const Column& column);
+
+// The definition of `column` in a file's CREATE TABLE: its name, its stored
+// type (a Currency or Decimal in its exact form, StoredNumber.h, with the
+// CHECK that keeps it), fileColumnTail, and NOT NULL when `inKey`.
+std::string fileColumnDefinition(const Column& column, bool inKey);
+
+// The NOT NULL and DEFAULT of `column` in a server's CREATE TABLE, after
+// serverTypeOf (empty when it has neither).
+std::string serverColumnTail(const Column& column);
+
 // The type of `column` in a CREATE TABLE on a PostgreSQL server, naming the
 // collation and the domain as `own` gives them: the declaration read as an
 // Access type (TEXT(n), MEMO, BYTE, SMALLINT, BIGINT, COUNTER, REAL,
@@ -61,9 +94,11 @@ std::string createTableSql(const std::string& table, const std::vector<Column>& 
 // and mapped by storage::serverColumnType. The tool carries the values a
 // stored column holds, so it makes none of the narrower types the driver
 // makes: a file keeps a BYTE, a REAL or a NUMERIC without precision as
-// whatever whole number or eight-byte fraction was stored, and a COUNTER's
-// numbers are copied rather than drawn. A NUMERIC whose parentheses hold no
-// whole numbers is read as one without precision.
+// whatever whole number or eight-byte fraction was stored. A COUNTER is an
+// identity column as the driver makes it: the copied numbers are written as
+// they are and the store sets the counter past the largest when it commits.
+// A NUMERIC whose parentheses hold no whole numbers is read as one without
+// precision.
 std::string serverTypeOf(const Column& column, const storage::ServerOwnTypes& own);
 
 // INSERT INTO table (all columns) VALUES (?, ...), for a prepared statement.
