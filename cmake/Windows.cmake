@@ -1,5 +1,5 @@
 # The parts of the Windows build: the storage and grids libraries that the
-# program links, and the program.
+# program links, the program, and its installer and .zip (packaging/windows).
 # The driver, the tool, the tests and the Debian packages are Linux builds.
 set(CMAKE_INSTALL_BINDIR .)
 
@@ -16,6 +16,6 @@ file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/host-boost)
 file(CREATE_LINK ${RACKBOOK_HOST_BOOST}/boost ${CMAKE_BINARY_DIR}/host-boost/boost SYMBOLIC)
 include_directories(SYSTEM ${CMAKE_BINARY_DIR}/host-boost)
 
-foreach(part storage grids src)
+foreach(part storage grids src packaging/windows)
     add_subdirectory(${part})
 endforeach()
