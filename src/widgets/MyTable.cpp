@@ -11,9 +11,9 @@
 #include <unordered_map>
 #include <utility>
 
-// The toolkit opens its display here; FL/x.H declares it for X11, and on
-// Windows, where nothing public declares it, the library has it all the same.
-void fl_open_display();
+// The toolkit opens its display here.  FL/x.H declares it for X11; on
+// Windows nothing public does, and the library has it all the same.
+void fl_open_display(); // NOLINT(readability-redundant-declaration): for Windows
 
 namespace {
 
