@@ -1,12 +1,11 @@
 # What differs between the Linux and the Windows build of the program.
 #
-# A source named *Posix.cpp is built on Linux only, one named *Windows.cpp on
-# Windows only: the two sides of one header (the backup copy, the window
-# icon, large arrays); the command line needs none, the toolkit's WinMain hands
-# main its words in UTF-8.  Bringing an Access file over runs
-# the Linux database tool and stays out of the Windows build, where
-# Microsoft's driver opens the file directly (app/AccessImportWindowWindows.cpp
-# says so).
+# A source named *Posix.cpp is built on Linux only, one named *Windows.cpp
+# on Windows only: the two sides of one header (the backup copy, the window
+# icon, large arrays).  The command line needs none: the toolkit's WinMain
+# hands main its words in UTF-8.  Bringing an Access file over runs the
+# Linux database tool and stays out of the Windows build, where Microsoft's
+# driver opens the file directly (app/AccessImportWindowWindows.cpp says so).
 #
 # Sets FLTK_LIBRARIES (the toolkit with what it needs) and RACKBOOK_ODBC (the
 # driver manager: unixODBC, or Windows' odbc32).
