@@ -59,7 +59,8 @@ WinePrefix::~WinePrefix() {
     const std::string server = serverFolderName(folder_.path());
     if (!server.empty())
         removeServerFolder(server);
-    ::unsetenv("WINEPREFIX");
+    for (const char* name : {"WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES"})
+        ::unsetenv(name);
 }
 
 int WinePrefix::run(const std::string& arguments) const {
