@@ -28,6 +28,9 @@ packages=(
     # mkfs.xfs: the backup's clone test makes XFS with reflinks in a file (as root)
     xfsprogs
     dpkg-dev file desktop-file-utils
+    # The Windows program: cross-built with mingw-w64, tried under Wine,
+    # packed into its installer by NSIS
+    g++-mingw-w64-x86-64 wine wine64 nsis
 )
 missing=()
 for p in "${packages[@]}"; do

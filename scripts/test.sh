@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the project twice (normal, and with
+# Installs what is missing, builds the Windows program (scripts/build-windows.sh)
+# and the project twice (normal, and with
 # AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test under a
 # virtual X display.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/install-deps.sh
+
+# The Windows program first (mingw-w64, FLTK from its vendored source), so
+# that the normal build registers its tests under Wine (label windows).
+windows_started=$SECONDS
+bash scripts/build-windows.sh build-windows
+echo "== Windows cross-build took $((SECONDS - windows_started)) s"
 
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DRACKBOOK_SANITIZE=ON

@@ -10,8 +10,8 @@
 #include "app/ChangeWatch.h"
 #include "app/EditActions.h"
 #include "app/FileActions.h"
-#include "app/IcoLoader.h"
 #include "app/ToolsButtons.h"
+#include "app/WindowIcon.h"
 #include "app/WorkProgress.h"
 #include "widgets/MyTable.h"
 #include "widgets/SingleInput.h"
@@ -259,6 +259,6 @@ void set_title_and_help() {
     Fl_Double_Window* window = appState.mainWindow;
     window->label(kMainWindowTitle);
     window->position(1, 1);
-    setWindowIconFromFile(window, kWindowIconPath); // no file: the default icon stays
+    setWindowIcon(window, kWindowIconPath); // no file: the default icon stays
     addHelpLines(kMainWindowTitle);
 }

@@ -1,7 +1,7 @@
 // Stopping a listing from another thread.
 #include "browse/ListingStop.h"
 
-#include <sqlext.h>
+#include "db/Odbc.h"
 
 void ListingStop::request() {
     requested_.store(true);

@@ -7,7 +7,7 @@
 // fetch fails, and the data step reports the listing as stopped.
 #pragma once
 
-#include <sql.h>
+#include "db/Odbc.h"
 
 #include <atomic>
 #include <mutex>

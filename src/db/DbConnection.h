@@ -5,8 +5,7 @@
 // once the handles are gone.
 #pragma once
 
-#include <sql.h>
-#include <sqlext.h>
+#include "db/Odbc.h"
 
 #include <functional>
 #include <optional>

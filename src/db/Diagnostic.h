@@ -3,8 +3,7 @@
 // a key that is taken, 23000) or quotes the driver's reason in its alert.
 #pragma once
 
-#include <sql.h>
-#include <sqlext.h>
+#include "db/Odbc.h"
 
 #include <string>
 

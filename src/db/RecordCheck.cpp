@@ -3,8 +3,7 @@
 
 #include "db/SqlText.h"
 
-#include <sql.h>
-#include <sqlext.h>
+#include "db/Odbc.h"
 
 #include <charconv>
 #include <cmath>

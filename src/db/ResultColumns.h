@@ -4,8 +4,7 @@
 // comment, a memo) is read whole with SQLGetData, in pieces.
 #pragma once
 
-#include <sql.h>
-#include <sqlext.h>
+#include "db/Odbc.h"
 
 #include <array>
 #include <string>

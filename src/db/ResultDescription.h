@@ -5,8 +5,7 @@
 
 #include "db/StoredRecord.h"
 
-#include <sql.h>
-#include <sqlext.h>
+#include "db/Odbc.h"
 
 #include <string>
 #include <vector>

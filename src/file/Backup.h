@@ -16,6 +16,11 @@
 // not recorded (a file system keeps modification times in steps, so a
 // change right after the copy could leave the time as it was): the next
 // open copies it again.
+//
+// On Windows the system copies the file (CopyFileExW) and every open makes
+// a copy (there are no extended attributes to keep the record in); paths
+// go to the wide-character calls.  BackupPosix.cpp and BackupWindows.cpp are
+// the two sides; the names of the copies (Backup.cpp) are the same on both.
 #pragma once
 
 #include <ctime>
@@ -23,7 +28,8 @@
 #include <string>
 
 // Where a database path splits: the folder part up to and including its last
-// '/' (empty when there is none) and the file name after it.
+// '/' (on Windows '/' or '\\'; empty when there is none) and the file name
+// after it; on Windows the backup file joins with '\\'.
 struct BackupPaths {
     std::string folder;     // "<folder part>backup"
     std::string backupFile; // "<folder part>backup/<file name>"

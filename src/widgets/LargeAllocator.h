@@ -3,7 +3,8 @@
 // it has them.  A listing of a million records touches some 100 MB for the
 // first time; in pages of 4 kB that is 25 000 page faults, which cost more
 // than reading the records, and in transparent huge pages of 2 MB it is
-// fifty.  Small arrays come from the usual heap.
+// fifty.  Small arrays come from the usual heap.  LargeAllocatorPosix.cpp
+// and LargeAllocatorWindows.cpp are the two sides of it.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +12,8 @@
 
 // Maps `bytes` of zeroed memory aligned to the huge page size and asks the
 // kernel to back it with huge pages (a request only: without them it is
-// backed by small pages).  Throws std::bad_alloc when there is no memory.
+// backed by small pages; on Windows it is plain committed pages).  Throws
+// std::bad_alloc when there is no memory.
 // Gives it back with unmapLarge(memory, bytes), the same bytes.
 void* mapLarge(std::size_t bytes);
 void unmapLarge(void* memory, std::size_t bytes) noexcept;

@@ -11,6 +11,10 @@
 #include <unordered_map>
 #include <utility>
 
+// The toolkit opens its display here.  FL/x.H declares it for X11; on
+// Windows nothing public does, and the library has it all the same.
+void fl_open_display(); // NOLINT(readability-redundant-declaration): for Windows
+
 namespace {
 
 constexpr Fl_Color kArrowShade = 41; // a dark grey of the toolkit's grey ramp

@@ -1,4 +1,4 @@
-// Large arrays in huge pages.
+// Large arrays in huge pages: the POSIX side (mmap, madvise).
 #include "widgets/LargeAllocator.h"
 
 #include <sys/mman.h>
