@@ -192,6 +192,8 @@ std::optional<std::string> expectedExport(const CsvField& field, ColumnKind kind
         return formatReal(cell->real);
     case CellValue::Type::Exact:
         return exactText(cell->text);
+    case CellValue::Type::Binary:
+        return binaryText(cell->text);
     case CellValue::Type::Text:
         break;
     }

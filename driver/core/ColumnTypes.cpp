@@ -74,6 +74,18 @@ void declaredPrecision(const std::string& declaration, int& precision, int& scal
     }
 }
 
+// BINARY(n) and VARBINARY(n): n bytes (255 when not given), shown as two
+// hex digits a byte.
+SqlTypeInfo binaryType(SQLSMALLINT sqlType, SQLULEN length) {
+    SQLULEN size = length ? length : 255;
+    return make(sqlType, sqlType == SQL_VARBINARY ? "VARBINARY" : "BINARY", size,
+                static_cast<SQLLEN>(size), 0, static_cast<SQLLEN>(2 * size));
+}
+
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
 SqlTypeInfo textType(SQLULEN length) {
     SQLULEN size = length ? length : 255;
     return make(SQL_VARCHAR, "VARCHAR", size, static_cast<SQLLEN>(size), 0,
@@ -103,6 +115,9 @@ SqlTypeInfo typeFromSqlType(SQLSMALLINT sqlType) {
     case SQL_LONGVARBINARY:
         return make(SQL_LONGVARBINARY, "LONGBINARY", kLongTextSize, kLongTextSize, 0,
                     kLongTextSize);
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+        return binaryType(sqlType, 255);
     default:
         return textType(255);
     }
@@ -127,6 +142,8 @@ SqlTypeInfo typeFromDeclaration(std::string_view declaredType) {
     if (contains(d, "SMALLINT") || contains(d, "SHORT") || contains(d, "BYTE") ||
         contains(d, "TINYINT"))
         return typeFromSqlType(SQL_SMALLINT);
+    if (startsWith(d, "BINARY(") || startsWith(d, "VARBINARY("))
+        return binaryType(startsWith(d, "VAR") ? SQL_VARBINARY : SQL_BINARY, declaredLength(d));
     if (contains(d, "BLOB") || contains(d, "BINARY") || contains(d, "OLE") || contains(d, "IMAGE"))
         return typeFromSqlType(SQL_LONGVARBINARY);
     if (contains(d, "INT") || contains(d, "LONG") || contains(d, "COUNTER"))
@@ -245,6 +262,8 @@ SQLSMALLINT defaultCType(SQLSMALLINT sqlType) {
         return SQL_C_BIT;
     case SQL_TYPE_TIMESTAMP:
         return SQL_C_TYPE_TIMESTAMP;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
     case SQL_LONGVARBINARY:
         return SQL_C_BINARY;
     default:

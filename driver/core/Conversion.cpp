@@ -481,7 +481,9 @@ SQLRETURN convertValue(const ResultSet& rows, int col, SQLSMALLINT sqlType, cons
     SQLSMALLINT cType = target.cType == SQL_C_DEFAULT ? defaultCType(sqlType) : target.cType;
     // Texts into character buffers are nearly every conversion the program makes:
     // one SQLite call per value. (Only columns declared binary show blobs in hex.)
-    if (cType == SQL_C_CHAR && sqlType != SQL_LONGVARBINARY && !isExactType(sqlType) &&
+    const bool binary =
+        sqlType == SQL_BINARY || sqlType == SQL_VARBINARY || sqlType == SQL_LONGVARBINARY;
+    if (cType == SQL_C_CHAR && !binary && !isExactType(sqlType) &&
         rows.kind(col) != ValueKind::Blob) {
         std::string_view text;
         if (!rows.textUnlessNull(col, text))
@@ -491,7 +493,9 @@ SQLRETURN convertValue(const ResultSet& rows, int col, SQLSMALLINT sqlType, cons
     if (rows.kind(col) == ValueKind::Null)
         return nullValue(target, piece, diag);
     switch (cType) {
-    case SQL_C_CHAR:
+    case SQL_C_CHAR: // bytes as two hex digits each
+        if (binary)
+            return storeText(rows, col, target, piece, diag);
         if (isExactType(sqlType) || holdsExactForm(rows, col))
             return storeExactText(rows, col, false, target, piece, diag);
         return storeText(rows, col, target, piece, diag);

@@ -45,6 +45,74 @@ TEST_P(ProgramCatalog, ColumnsListsEveryColumnInTableOrderWithItsType) {
 INSTANTIATE_TEST_SUITE_P(Driver, ProgramCatalog, ::testing::ValuesIn(allBackends()),
                          [](const auto& info) { return std::string(backendName(info.param)); });
 
+// A BINARY(n) column (an Access Binary brought over) is SQL_BINARY of n bytes
+// in a file, a LONGBINARY (an OLE object) and a server's bytea
+// SQL_LONGVARBINARY, alike in SQLColumns and in SQLDescribeCol; their values
+// come as the bytes into SQL_C_BINARY and as two hex digits a byte into
+// SQL_C_CHAR.
+class BinaryColumns : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(BinaryColumns, HaveTheirTypesAndGiveBytesOrHexDigits) {
+    StockDatabase db(GetParam(), {stockRow("1", "A", "1", "2003-05-17 00:00:00")});
+    const bool file = GetParam() == Backend::File;
+    db.exec(file ? "CREATE TABLE Blobs (Code BINARY(4), Picture LONGBINARY)"
+                 : "CREATE TABLE \"Blobs\" (\"Code\" bytea, \"Picture\" bytea)");
+    db.exec(file ? "INSERT INTO Blobs VALUES (X'00FF0A0D', X'FF00')"
+                 : "INSERT INTO \"Blobs\" VALUES ('\\x00FF0A0D', '\\xFF00')");
+    Connection connection;
+    ASSERT_EQ(connection.open(db.location()), SQL_SUCCESS);
+    struct Expected {
+        SQLSMALLINT type;
+        const char* name;
+        SQLULEN size;
+    };
+    const Expected expected[] = {file ? Expected{SQL_BINARY, "BINARY", 4}
+                                      : Expected{SQL_LONGVARBINARY, "LONGBINARY", 1073741823},
+                                 {SQL_LONGVARBINARY, "LONGBINARY", 1073741823}};
+    Statement listing(connection);
+    SQLCHAR table[] = "Blobs";
+    ASSERT_EQ(SQLColumns(listing.handle(), nullptr, 0, nullptr, 0, table, SQL_NTS, nullptr, 0),
+              SQL_SUCCESS);
+    for (const Expected& column : expected) {
+        ASSERT_EQ(SQLFetch(listing.handle()), SQL_SUCCESS);
+        SQLSMALLINT type = 0;
+        char name[32];
+        SQLINTEGER size = 0;
+        SQLLEN i1 = 0, i2 = 0, i3 = 0;
+        SQLGetData(listing.handle(), 5, SQL_C_SSHORT, &type, 0, &i1);
+        SQLGetData(listing.handle(), 6, SQL_C_CHAR, name, sizeof name, &i2);
+        SQLGetData(listing.handle(), 7, SQL_C_SLONG, &size, 0, &i3);
+        EXPECT_EQ(type, column.type) << column.name;
+        EXPECT_STREQ(name, column.name);
+        EXPECT_EQ(static_cast<SQLULEN>(size), column.size) << column.name;
+    }
+    Statement select(connection);
+    SQLCHAR sql[] = "SELECT Code, Picture FROM Blobs";
+    ASSERT_EQ(SQLExecDirect(select.handle(), sql, SQL_NTS), SQL_SUCCESS);
+    for (SQLUSMALLINT c = 1; c <= 2; ++c) {
+        SQLCHAR name[32];
+        SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        SQLDescribeCol(select.handle(), c, name, sizeof name, &length, &type, &size, &digits,
+                       &nullable);
+        EXPECT_EQ(type, expected[c - 1].type) << c;
+        EXPECT_EQ(size, expected[c - 1].size) << c;
+    }
+    ASSERT_EQ(SQLFetch(select.handle()), SQL_SUCCESS);
+    char bytes[16];
+    SQLLEN length = 0;
+    ASSERT_EQ(SQLGetData(select.handle(), 1, SQL_C_BINARY, bytes, sizeof bytes, &length),
+              SQL_SUCCESS);
+    EXPECT_EQ(std::string(bytes, static_cast<size_t>(length)), std::string("\0\xFF\n\r", 4));
+    char hex[16];
+    ASSERT_EQ(SQLGetData(select.handle(), 2, SQL_C_CHAR, hex, sizeof hex, &length), SQL_SUCCESS);
+    EXPECT_STREQ(hex, "FF00");
+    EXPECT_EQ(length, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Driver, BinaryColumns, ::testing::ValuesIn(allBackends()),
+                         [](const auto& info) { return std::string(backendName(info.param)); });
+
 class Catalog : public ::testing::Test {
 protected:
     void SetUp() override {

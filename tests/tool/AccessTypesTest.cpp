@@ -25,6 +25,12 @@ AccessColumn of(AccessType type, int textChars = 0, int precision = 0, int scale
     return AccessColumn{"c", static_cast<int>(type), textChars, precision, scale, autoNumber};
 }
 
+AccessColumn binary(int bytes) {
+    AccessColumn column = of(AccessType::Binary);
+    column.binaryBytes = bytes;
+    return column;
+}
+
 const char* const kNoCase = "varchar(255) COLLATE \"lab\".\"nocase\"";
 
 const TypeCase kCases[] = {
@@ -53,8 +59,10 @@ const TypeCase kCases[] = {
      "numeric(28,6)"},
     {"Decimal without precision (MDB_NUMERIC)", of(AccessType::Decimal), "DECIMAL(18,0)",
      "numeric(18,0)"},
-    {"Binary (MDB_BINARY)", of(AccessType::Binary), "", ""},
-    {"OLE object (MDB_OLE)", of(AccessType::OleObject), "", ""},
+    {"Binary(4) (MDB_BINARY)", binary(4), "BINARY(4)", "bytea"},
+    {"Binary(510) (MDB_BINARY)", binary(510), "BINARY(510)", "bytea"},
+    {"Binary without a size (MDB_BINARY)", of(AccessType::Binary), "BINARY(255)", "bytea"},
+    {"OLE object (MDB_OLE)", of(AccessType::OleObject), "LONGBINARY", "bytea"},
     {"Attachment (MDB_COMPLEX)", of(AccessType::Attachment), "", ""},
     {"an unknown code", AccessColumn{"c", 99, 0, 0, 0, false}, "", ""},
 };
@@ -70,11 +78,14 @@ TEST(AccessTypeMapping, EachColumnTypeOfMdbtoolsBecomesItsDeclaredAndServerType)
             continue;
         const Column column{"c", kindOfDeclaredType(carried.declaredType), carried.declaredType};
         EXPECT_EQ(serverTypeOf(column, own), c.serverType) << c.what;
+        EXPECT_EQ(column.kind == ColumnKind::Binary, std::string(c.serverType) == "bytea")
+            << c.what;
     }
 }
 
 TEST(AccessTypeMapping, NamesTheTypesItCannotCarry) {
-    EXPECT_EQ(carriedTypeOf(of(AccessType::OleObject)).accessName, "OLE object");
+    EXPECT_EQ(carriedTypeOf(of(AccessType::Attachment)).accessName,
+              "Attachment or multi-valued field");
     EXPECT_EQ(carriedTypeOf(AccessColumn{"c", 99, 0, 0, 0, false}).accessName, "unknown type 99");
 }
 

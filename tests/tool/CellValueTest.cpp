@@ -9,7 +9,7 @@ using namespace rackbook;
 
 namespace {
 
-// Renders a cell as "T:text", "I:42", "R:1.5", or "!" when refused.
+// Renders a cell as "T:text", "I:42", "R:1.5", "B:0x00FF", or "!" when refused.
 std::string render(ColumnKind kind, const std::string& text) {
     std::string error;
     auto cell = cellFromText(kind, text, error);
@@ -24,6 +24,8 @@ std::string render(ColumnKind kind, const std::string& text) {
         return "R:" + formatReal(cell->real);
     case CellValue::Type::Exact:
         return "E:" + cell->text;
+    case CellValue::Type::Binary:
+        return "B:" + std::to_string(cell->text.size()) + ":" + binaryText(cell->text);
     case CellValue::Type::Null:
         return "N";
     }
@@ -58,7 +60,22 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{ColumnKind::Double, "0.1", "R:0.1"}, CellCase{ColumnKind::Double, "abc", "!"},
         CellCase{ColumnKind::Double, "inf", "!"}, CellCase{ColumnKind::YesNo, "Yes", "I:1"},
         CellCase{ColumnKind::YesNo, "false", "I:0"}, CellCase{ColumnKind::YesNo, "-1", "I:1"},
-        CellCase{ColumnKind::YesNo, "maybe", "!"}));
+        CellCase{ColumnKind::YesNo, "maybe", "!"},
+        CellCase{ColumnKind::Binary, "0x00ff7F", "B:3:0x00FF7F"},
+        CellCase{ColumnKind::Binary, "0X", "B:0:0x"}, CellCase{ColumnKind::Binary, "00FF", "!"},
+        CellCase{ColumnKind::Binary, "0x0", "!"}, CellCase{ColumnKind::Binary, "0x0g", "!"},
+        CellCase{ColumnKind::Binary, "", "!"}));
+
+TEST(BinaryText, EveryByteGoesToHexAndBack) {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes += static_cast<char>(b);
+    const std::string text = binaryText(bytes);
+    EXPECT_EQ(text.size(), 2u + 512u);
+    EXPECT_EQ(text.substr(0, 8), "0x000102");
+    EXPECT_EQ(text.substr(text.size() - 4), "FEFF");
+    EXPECT_EQ(bytesOfBinaryText(text), bytes);
+}
 
 TEST(FormatReal, ShortestTextThatReadsBackExactly) {
     for (double value :

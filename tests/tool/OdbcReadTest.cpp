@@ -78,7 +78,46 @@ public:
         return out;
     }
 
+    // The first column of every row of `sql`, fetched as bytes
+    // (SQL_C_BINARY) in pieces; NULL stays nothing.
+    std::vector<std::optional<std::string>> bytes(const std::string& sql) {
+        OdbcHandle stmt(SQL_HANDLE_STMT, dbc_.get());
+        std::string text = sql;
+        if (!SQL_SUCCEEDED(
+                SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS))) {
+            ADD_FAILURE() << sql << ": " << diagnostics(SQL_HANDLE_STMT, stmt.get());
+            return {};
+        }
+        std::vector<std::optional<std::string>> out;
+        while (SQL_SUCCEEDED(SQLFetch(stmt.get())))
+            out.push_back(binaryCell(stmt.get()));
+        return out;
+    }
+
 private:
+    static std::optional<std::string> binaryCell(SQLHSTMT stmt) {
+        std::string value;
+        char buffer[4096];
+        for (;;) {
+            SQLLEN indicator = 0;
+            SQLRETURN rc = SQLGetData(stmt, 1, SQL_C_BINARY, buffer, sizeof buffer, &indicator);
+            if (rc == SQL_NO_DATA)
+                break;
+            if (!SQL_SUCCEEDED(rc)) {
+                ADD_FAILURE() << "SQLGetData: " << diagnostics(SQL_HANDLE_STMT, stmt);
+                break;
+            }
+            if (indicator == SQL_NULL_DATA)
+                return std::nullopt;
+            const bool whole = rc == SQL_SUCCESS && indicator != SQL_NO_TOTAL &&
+                               indicator <= static_cast<SQLLEN>(sizeof buffer);
+            value.append(buffer, whole ? static_cast<std::size_t>(indicator) : sizeof buffer);
+            if (rc == SQL_SUCCESS)
+                break;
+        }
+        return value;
+    }
+
     SQLHANDLE prepareEnvironment() {
         SQLSetEnvAttr(env_.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
                       0);
@@ -403,6 +442,61 @@ TEST(ToolFilesThroughOdbc, TheReleasedLayoutFindsACaseVariantPlaceThroughItsInde
     ASSERT_TRUE(odbc.connected()) << odbc.error();
     EXPECT_EQ(odbc.rows("SELECT Index_ID FROM StockTable WHERE Index_ID='r1_BOX_A'"),
               (std::vector<Row>{{"R1_Box_a"}}));
+}
+
+// `bytes` as "0x" and two upper-case hex digits a byte, as an export writes them.
+std::string hexOf(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out = "0x";
+    for (unsigned char c : bytes)
+        out += {digits[c >> 4], digits[c & 0x0f]};
+    return out;
+}
+
+// Binary and OLE object columns (BINARY(n), LONGBINARY) keep their bytes
+// whole, NUL and 0xFF bytes among them, from import-csv's hex into a file, to
+// a server and back by copy, in every export, and through the driver; an
+// empty value stays apart from NULL.
+TEST(ToolFilesThroughOdbc, BinaryColumnsKeepTheirBytesOnAFileAServerAndBack) {
+    TempFolder folder;
+    pgtest::TestDatabase server;
+    const std::string file = folder.file("binary.mdb");
+    ASSERT_EQ(
+        runInProcess({"create", file, "--columns",
+                      "Index_ID,Rack,Box,Position,Dates_ID,Code:BINARY(4),Picture:LONGBINARY"})
+            .status,
+        0);
+    std::string picture; // over several pages of a file
+    for (int i = 0; i < 20000; ++i)
+        picture += static_cast<char>(i * 7 % 256);
+    const std::string code("\0\xFF\r\n", 4);
+    const std::string csv = folder.file("in.csv");
+    const std::string header = "Index_ID,Rack,Box,Position,Dates_ID,Code,Picture\r\n";
+    const std::string rows = "A_1_x,A,1,x,2008-12-21," + hexOf(code) + "," + hexOf(picture) +
+                             "\r\nA_1_y,A,1,y,2008-12-21,0x,\r\n";
+    writeFile(csv, header + rows);
+    RunResult imported = runInProcess({"import-csv", file, csv, "--replace"});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+
+    RunResult there = runInProcess({"copy", file, server.uri()});
+    ASSERT_EQ(there.status, 0) << there.err;
+    EXPECT_EQ(server.query("SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE "
+                           "attrelid = '\"StockTable\"'::regclass AND attname IN ('Code', "
+                           "'Picture') ORDER BY attnum"),
+              (pgtest::Rows{{"bytea"}, {"bytea"}}));
+    const std::string back = folder.file("back.mdb");
+    RunResult home = runInProcess({"copy", server.uri(), back});
+    ASSERT_EQ(home.status, 0) << home.err;
+
+    for (const std::string& location : {file, server.uri(), back})
+        EXPECT_EQ(runInProcess({"export-csv", location}).out, header + rows) << location;
+    OdbcFile odbc(back);
+    ASSERT_TRUE(odbc.connected()) << odbc.error();
+    using Cells = std::vector<std::optional<std::string>>;
+    EXPECT_EQ(odbc.bytes("SELECT Code FROM StockTable ORDER BY Index_ID"),
+              (Cells{code, std::string()}));
+    EXPECT_EQ(odbc.bytes("SELECT Picture FROM StockTable ORDER BY Index_ID"),
+              (Cells{picture, std::nullopt}));
 }
 
 } // namespace

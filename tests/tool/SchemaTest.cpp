@@ -95,7 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"INTEGER", ColumnKind::Integer},
                       KindCase{"DOUBLE", ColumnKind::Double}, KindCase{"REAL", ColumnKind::Double},
                       KindCase{"YESNO", ColumnKind::YesNo}, KindCase{"BIT", ColumnKind::YesNo},
-                      KindCase{"DATETIME", ColumnKind::DateTime}, KindCase{"", ColumnKind::Text}));
+                      KindCase{"DATETIME", ColumnKind::DateTime}, KindCase{"", ColumnKind::Text},
+                      KindCase{"LONGBINARY", ColumnKind::Binary},
+                      KindCase{"BINARY(4)", ColumnKind::Binary},
+                      KindCase{"OLEOBJECT", ColumnKind::Binary}));
 
 // Texts, memos and dates compare without regard to case, so the key refuses a
 // second record that differs only in case; numbers keep SQLite's comparison,

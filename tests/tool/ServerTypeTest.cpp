@@ -45,12 +45,13 @@ TEST(ServerType, EachDeclarationTheToolMeetsTakesItsServerType) {
         {"NUMERIC(10)", "numeric(10)"},
         {"NUMERIC", "double precision"},
         {"NUMERIC(1.5)", "double precision"},
+        {"BINARY(16)", "bytea"},
+        {"LONGBINARY", "bytea"},
         // Declarations the tool reads as text (kindOfDeclaredType).
         {"SHORT", "varchar COLLATE \"lab\".\"nocase\""},
         {"MONEY", "numeric(19,4) CONSTRAINT \"mdb_range_Amount\" CHECK (\"Amount\" BETWEEN "
                   "-922337203685477.5808 AND 922337203685477.5807)"},
         {"GUID", "varchar COLLATE \"lab\".\"nocase\""},
-        {"BINARY(16)", "varchar(16) COLLATE \"lab\".\"nocase\""},
     };
     for (const Case& c : cases) {
         const Column column{"Amount", kindOfDeclaredType(c.declared), c.declared};

@@ -128,6 +128,8 @@ CellValue cellOf(const AccessValue& value, const ColumnPlan& column, std::uint64
         return CellValue::ofReal(value.real);
     case AccessValue::Kind::Exact:
         return CellValue::ofExact(value.text);
+    case AccessValue::Kind::Bytes:
+        return CellValue::ofBinary(value.text);
     case AccessValue::Kind::Days: {
         auto date = dateTimeFromAccessDays(value.real);
         if (!date) {

@@ -17,7 +17,7 @@ const std::vector<Command>& commandTable() {
            "database that has no StockTable.  SPEC lists the columns, e.g.\n"
            "Index_ID,Rack,Box,Position,Strain,Dates_ID,Notes:MEMO (Index_ID first,\n"
            "three place columns next, exactly one Dates_ID; types TEXT (default),\n"
-           "TEXT(n), MEMO, INTEGER, LONG, DOUBLE, YESNO, DATETIME)."}},
+           "TEXT(n), MEMO, INTEGER, LONG, DOUBLE, YESNO, DATETIME, LONGBINARY)."}},
          createCommand},
         {"demo",
          {{"demo DATABASE --records N [--seed S]",

@@ -61,6 +61,39 @@ std::optional<CellValue> readYesNo(const std::string& text, std::string& error) 
 
 } // namespace
 
+std::string binaryText(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out = "0x";
+    out.reserve(2 + 2 * bytes.size());
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 0x0f];
+    }
+    return out;
+}
+
+std::optional<std::string> bytesOfBinaryText(const std::string& text) {
+    if (text.size() < 2 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X') ||
+        text.size() % 2 != 0)
+        return std::nullopt;
+    auto nibble = [](char c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    std::string bytes;
+    bytes.reserve(text.size() / 2 - 1);
+    for (std::size_t i = 2; i < text.size(); i += 2) {
+        const int high = nibble(text[i]);
+        const int low = nibble(text[i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return bytes;
+}
+
 std::optional<CellValue> cellFromText(ColumnKind kind, const std::string& text,
                                       std::string& error) {
     switch (kind) {
@@ -81,6 +114,12 @@ std::optional<CellValue> cellFromText(ColumnKind kind, const std::string& text,
     }
     case ColumnKind::YesNo:
         return readYesNo(text, error);
+    case ColumnKind::Binary:
+        if (auto bytes = bytesOfBinaryText(text))
+            return CellValue::ofBinary(std::move(*bytes));
+        error = "\"" + text.substr(0, 40) + (text.size() > 40 ? "..." : "") +
+                "\" is not binary data (0x and two hex digits a byte, as in 0x00FF)";
+        return std::nullopt;
     case ColumnKind::DateTime:
         if (auto date = parseDateText(text))
             return CellValue::ofText(storage::storedDateTimeText(*date));
@@ -139,6 +178,9 @@ void bindCell(Statement& statement, int index, const CellValue& value,
     case CellValue::Type::Real:
         statement.bindDouble(index, value.real);
         break;
+    case CellValue::Type::Binary:
+        statement.bindBlob(index, value.text);
+        break;
     }
 }
 
@@ -162,6 +204,8 @@ std::string exactText(const std::string& digits) {
 }
 
 std::optional<std::string> exportCell(const Statement& row, int column, const Column& declared) {
+    if (declared.kind == ColumnKind::Binary && row.columnType(column) != SQLITE_NULL)
+        return binaryText(row.columnText(column)); // whatever was stored, as bytes
     const storage::StoredForm form = storage::storedFormOf(declared.declaredType);
     switch (row.columnType(column)) {
     case SQLITE_NULL:

@@ -15,7 +15,8 @@ class Statement;
 
 struct CellValue {
     // Exact: a Currency or Decimal value, `text` its decimal digits ("-12.5").
-    enum class Type { Null, Text, Integer, Real, Exact };
+    // Binary: `text` holds the bytes themselves (NUL bytes too).
+    enum class Type { Null, Text, Integer, Real, Exact, Binary };
     Type type = Type::Null;
     std::string text;
     std::int64_t integer = 0;
@@ -26,12 +27,14 @@ struct CellValue {
     static CellValue ofInteger(std::int64_t value) { return {Type::Integer, {}, value, 0}; }
     static CellValue ofReal(double value) { return {Type::Real, {}, 0, value}; }
     static CellValue ofExact(std::string digits) { return {Type::Exact, std::move(digits), 0, 0}; }
+    static CellValue ofBinary(std::string bytes) { return {Type::Binary, std::move(bytes), 0, 0}; }
 };
 
 // Reads `text` (non-empty) for a column of `kind`: dates as YYYY-MM-DD or
 // YYYY-MM-DD HH:MM:SS on the calendar, integers, decimal numbers (exact ones,
 // for Currency and Decimal, as their digits), yes/no as 1/0, true/false,
-// yes/no.  Nothing, with `error` set, when the text does not
+// yes/no, bytes as binaryText writes them ("0x" and two hex digits a byte,
+// either case).  Nothing, with `error` set, when the text does not
 // fit the column.
 std::optional<CellValue> cellFromText(ColumnKind kind, const std::string& text, std::string& error);
 
@@ -42,7 +45,8 @@ void bindCell(Statement& statement, int index, const CellValue& value,
               const std::string& declaredType = {});
 
 // The text an export writes for the value of column `column` of the current
-// row (of `declared`'s kind and stored form); nothing for NULL.
+// row (of `declared`'s kind and stored form); nothing for NULL. A binary
+// value is written as binaryText.
 std::optional<std::string> exportCell(const Statement& row, int column, const Column& declared);
 
 // An exact number's text (a server's numeric) as an export writes it: plain
@@ -50,6 +54,14 @@ std::optional<std::string> exportCell(const Statement& row, int column, const Co
 // scale ("1.5000" of a Currency), as a file's export writes them; the text
 // itself when it is no number.
 std::string exactText(const std::string& digits);
+
+// The export text of the bytes of a binary value: "0x" and two upper-case
+// hex digits a byte ("0x00FF" for the bytes 0 and 255; "0x" for none, which
+// an export tells apart from an empty cell, NULL).
+std::string binaryText(const std::string& bytes);
+
+// The bytes that binaryText wrote as `text`; nothing when it is no such text.
+std::optional<std::string> bytesOfBinaryText(const std::string& text);
 
 // The shortest decimal text that reads back as exactly `value`.
 std::string formatReal(double value);

@@ -50,6 +50,10 @@ void appendCopyField(std::string& out, const CellValue& cell, ColumnKind kind) {
     case CellValue::Type::Exact:
         out += cell.text;
         return;
+    case CellValue::Type::Binary: // a bytea's hex form, its backslash escaped for COPY
+        out += "\\\\x";
+        out += binaryText(cell.text).substr(2);
+        return;
     case CellValue::Type::Text:
         break;
     }
@@ -70,6 +74,18 @@ std::uint64_t copyLine(const PGresult* result) {
 bool isState(const PGresult* result, const char* state) {
     const char* actual = PQresultErrorField(result, PG_DIAG_SQLSTATE);
     return actual && std::strcmp(actual, state) == 0;
+}
+
+// The bytes of a bytea as the server writes it in text (hex or escape
+// format, whichever the server is set to).
+std::string byteaBytes(const char* text) {
+    std::size_t length = 0;
+    unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+    if (!bytes)
+        throw ToolError("out of memory reading binary data");
+    std::string out(reinterpret_cast<const char*>(bytes), length);
+    PQfreemem(bytes);
+    return out;
 }
 
 class ServerStore;
@@ -279,9 +295,12 @@ public:
             column.declaredType = storage::accessDeclaredType(
                 PQgetvalue(columns.get(), row, 1), PQgetvalue(columns.get(), row, 2),
                 std::atoi(PQgetvalue(columns.get(), row, 3)));
-            // numeric(19,4) is what a CURRENCY column becomes on a server.
+            // numeric(19,4) is what a CURRENCY column becomes on a server,
+            // bytea what BINARY(n) and LONGBINARY become.
             if (column.declaredType == "NUMERIC(19,4)")
                 column.declaredType = "CURRENCY";
+            if (std::strcmp(PQgetvalue(columns.get(), row, 2), "bytea") == 0)
+                column.declaredType = "LONGBINARY";
             column.kind = kindOfDeclaredType(column.declaredType);
             out.push_back(std::move(column));
         }
@@ -684,6 +703,8 @@ private:
             return exportDateText(value);
         case 16: // bool
             return std::string(value[0] == 't' ? "1" : "0");
+        case 17: // bytea
+            return binaryText(byteaBytes(value));
         default:
             return std::string(value, static_cast<std::size_t>(PQgetlength(row, 0, col)));
         }

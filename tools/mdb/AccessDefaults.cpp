@@ -144,6 +144,7 @@ std::optional<ColumnDefault> numberFor(ColumnKind kind, const std::string& numbe
     case ColumnKind::YesNo:
         return ColumnDefault{Kind::YesNo, number == "0" ? "0" : "1"};
     case ColumnKind::DateTime:
+    case ColumnKind::Binary:
         break;
     }
     return std::nullopt;

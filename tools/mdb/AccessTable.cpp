@@ -31,6 +31,7 @@ namespace {
 
 const int kRowOffsetMask = 0x1fff; // the row's offset without its flag bits
 const int kReplicationIdBytes = 16;
+const int kLongValueHeader = MDB_MEMO_OVERHEAD; // an OLE object's length and whereabouts
 
 std::string takeGString(gchar* text) {
     std::string out = text ? text : "";
@@ -173,8 +174,9 @@ struct AccessTable::Impl {
     void open(const std::string& wanted);
     void readColumns();
     void readIndexes();
-    AccessValue valueOf(const MdbField& field, const MdbColumn& column);
+    AccessValue valueOf(const MdbField& field, MdbColumn& column);
     std::string textOf(const MdbField& field, int type, std::size_t rawLength);
+    std::string oleBytes(const MdbField& field, MdbColumn& column);
 };
 
 void AccessTable::Impl::open(const std::string& wanted) {
@@ -208,6 +210,7 @@ void AccessTable::Impl::readColumns() {
         out.textChars = jet3 ? column->col_size : column->col_size / 2;
         out.precision = column->col_prec;
         out.scale = column->col_scale;
+        out.binaryBytes = column->col_size;
         out.autoNumber = column->is_long_auto != 0;
         const char* required = mdb_col_get_prop(column, "Required");
         out.required = required && g_ascii_strcasecmp(required, "yes") == 0;
@@ -254,7 +257,39 @@ std::string AccessTable::Impl::textOf(const MdbField& field, int type, std::size
     return text;
 }
 
-AccessValue AccessTable::Impl::valueOf(const MdbField& field, const MdbColumn& column) {
+// The bytes of an OLE object.  The field holds a long value's header: the
+// length (flags in the top bits) and where the bytes lie, inline or in
+// pieces on other pages, which mdb_ole_read and mdb_ole_read_next copy
+// into the column's bind buffer one piece (at most a page) at a time.
+std::string AccessTable::Impl::oleBytes(const MdbField& field, MdbColumn& column) {
+    if (field.siz < kLongValueHeader)
+        throw ToolError("an OLE object with a header of " + std::to_string(field.siz) + " bytes");
+    unsigned char header[kLongValueHeader];
+    std::memcpy(header, static_cast<unsigned char*>(mdb->pg_buf) + field.start, sizeof header);
+    const std::size_t length = mdb_get_int32(header, 0) & 0x3fffffffu;
+    std::vector<char> piece(mdb->fmt->pg_size);
+    struct Unbind {
+        MdbColumn& column;
+        ~Unbind() { column.bind_ptr = nullptr; } // never left pointing at `piece`
+    } unbind{column};
+    column.bind_ptr = piece.data();
+    column.cur_value_start = field.start; // where mdb_ole_read finds an inline value
+    column.cur_value_len = field.siz;
+    std::string bytes;
+    std::size_t read = mdb_ole_read(mdb.get(), &column, header, piece.size());
+    while (read > 0 && read <= piece.size()) {
+        bytes.append(piece.data(), read);
+        if (bytes.size() >= length)
+            break;
+        read = mdb_ole_read_next(mdb.get(), &column, header);
+    }
+    if (bytes.size() != length)
+        throw ToolError("an OLE object of " + std::to_string(length) + " bytes gave " +
+                        std::to_string(bytes.size()) + " bytes");
+    return bytes;
+}
+
+AccessValue AccessTable::Impl::valueOf(const MdbField& field, MdbColumn& column) {
     AccessValue value;
     void* buf = mdb->pg_buf;
     int start = field.start;
@@ -325,6 +360,15 @@ AccessValue AccessTable::Impl::valueOf(const MdbField& field, const MdbColumn& c
         value.text = replicationIdText(static_cast<const unsigned char*>(buf) + start);
         break;
     }
+    case MDB_BINARY:
+        value.kind = AccessValue::Kind::Bytes;
+        value.text.assign(static_cast<const char*>(buf) + start,
+                          static_cast<std::size_t>(std::max(field.siz, 0)));
+        break;
+    case MDB_OLE:
+        value.kind = AccessValue::Kind::Bytes;
+        value.text = oleBytes(field, column);
+        break;
     default:
         value.kind = AccessValue::Kind::Unsupported;
         break;

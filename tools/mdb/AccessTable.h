@@ -1,8 +1,8 @@
 // Reading the tables of a Microsoft Access file (Jet 3, Jet 4 or ACE: .mdb
 // and .accdb) through the mdbtools library, strictly read-only.  Values come
 // out raw enough to be carried exactly: Date/Time as the stored day number,
-// Currency and Decimal as their exact decimal texts, texts whole, NULL told
-// apart from an empty text.
+// Currency and Decimal as their exact decimal texts, texts whole, Binary
+// values and OLE objects as their bytes, NULL told apart from an empty text.
 #pragma once
 
 #include "mdb/AccessTypes.h"
@@ -15,8 +15,9 @@
 namespace rackbook {
 
 struct AccessValue {
-    // Exact: a Currency or Decimal value as its decimal text.
-    enum class Kind { Null, Text, Integer, Real, Exact, Days, Unsupported };
+    // Exact: a Currency or Decimal value as its decimal text. Bytes: a
+    // Binary value or an OLE object, `text` holding its bytes.
+    enum class Kind { Null, Text, Integer, Real, Exact, Days, Bytes, Unsupported };
     Kind kind = Kind::Null;
     std::string text;
     std::int64_t integer = 0;
@@ -51,7 +52,7 @@ public:
     std::vector<std::string> primaryKey() const; // column names, empty when none
     // The table's other indexes, in the order the file keeps them.
     const std::vector<AccessIndex>& indexes() const;
-    std::uint64_t storedRowCount() const;        // the count the table keeps
+    std::uint64_t storedRowCount() const; // the count the table keeps
 
     // Reads the next row into `values` (one per column); false at the end.
     bool nextRow(std::vector<AccessValue>& values);

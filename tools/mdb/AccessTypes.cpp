@@ -25,6 +25,12 @@ std::string decimalType(int precision, int scale) {
     return "DECIMAL(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
 }
 
+// Access's Binary holds up to 510 bytes; a column that gives no size gets
+// Access's default of 255.
+std::string binaryType(int bytes) {
+    return "BINARY(" + std::to_string(bytes < 1 || bytes > 510 ? 255 : bytes) + ")";
+}
+
 } // namespace
 
 CarriedType carriedTypeOf(const AccessColumn& column) {
@@ -58,9 +64,9 @@ CarriedType carriedTypeOf(const AccessColumn& column) {
     case AccessType::ReplicationId:
         return {true, "TEXT(38)", "Replication ID"};
     case AccessType::Binary:
-        return {false, "", "Binary"};
+        return {true, binaryType(column.binaryBytes), "Binary"};
     case AccessType::OleObject:
-        return {false, "", "OLE object"};
+        return {true, "LONGBINARY", "OLE object"};
     case AccessType::Attachment:
         return {false, "", "Attachment or multi-valued field"};
     }

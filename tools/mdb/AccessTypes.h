@@ -39,6 +39,7 @@ struct AccessColumn {
     bool autoNumber = false;       // a Long Integer that Access numbers itself
     bool required = false;         // Access's Required property: no record leaves it empty
     std::string defaultValue = {}; // Access's DefaultValue property, as written ("0", "=Now()")
+    int binaryBytes = 0;           // Binary columns: the size in bytes
 };
 
 // An index of an Access table as the file describes it (the primary key
@@ -57,7 +58,8 @@ struct CarriedType {
 
 // The declared type that `column` gets: Text as TEXT(n) (n from 1 to 255),
 // Currency as CURRENCY, Decimal as DECIMAL(p,s), an AutoNumber as COUNTER,
-// and so on; tests/tool/AccessTypesTest.cpp holds the whole table.
+// Binary as BINARY(n) (n from 1 to 510), an OLE object as LONGBINARY, and so on;
+// tests/tool/AccessTypesTest.cpp holds the whole table.
 CarriedType carriedTypeOf(const AccessColumn& column);
 
 // The double that reads as the same decimal as the single-precision

@@ -85,15 +85,15 @@ bool readDecimalType(const std::string& type, const std::string& base) {
 }
 
 bool isKnownType(const std::string& type) {
-    static const char* const plain[] = {"TEXT",     "MEMO",     "LONGTEXT", "INTEGER", "LONG",
-                                        "DOUBLE",   "REAL",     "FLOAT",    "YESNO",   "BIT",
-                                        "DATETIME", "CURRENCY", "MONEY"};
+    static const char* const plain[] = {"TEXT",     "MEMO",     "LONGTEXT", "INTEGER",   "LONG",
+                                        "DOUBLE",   "REAL",     "FLOAT",    "YESNO",     "BIT",
+                                        "DATETIME", "CURRENCY", "MONEY",    "LONGBINARY"};
     for (const char* name : plain)
         if (type == name)
             return true;
     return readSizedType(type, "TEXT") || readSizedType(type, "VARCHAR") ||
-           readSizedType(type, "CHAR") || readDecimalType(type, "DECIMAL") ||
-           readDecimalType(type, "NUMERIC");
+           readSizedType(type, "CHAR") || readSizedType(type, "BINARY") ||
+           readDecimalType(type, "DECIMAL") || readDecimalType(type, "NUMERIC");
 }
 
 Column makeColumn(const std::string& name, const std::string& declaredType) {
@@ -117,7 +117,7 @@ Column parseOneColumn(const std::string& item, std::size_t position) {
     if (!isKnownType(type))
         throw ToolError("--columns: column " + name + " has the unknown type \"" + type +
                         "\" (TEXT, TEXT(n), MEMO, INTEGER, LONG, DOUBLE, CURRENCY, "
-                        "DECIMAL(p,s), YESNO, DATETIME ...)");
+                        "DECIMAL(p,s), YESNO, DATETIME, LONGBINARY ...)");
     if (sameName(name, kDateColumn)) {
         if (colon != std::string::npos && type != "DATETIME")
             throw ToolError("--columns: Dates_ID must be of type DATETIME");
@@ -224,6 +224,10 @@ ColumnKind kindOfDeclaredType(const std::string& declaredType) {
         return ColumnKind::DateTime;
     if (startsWith("MEMO") || startsWith("LONGTEXT") || startsWith("LONGCHAR"))
         return ColumnKind::Memo;
+    // Before LONG and INT: a LONGBINARY holds bytes, not numbers.
+    if (startsWith("BINARY") || startsWith("VARBINARY") || startsWith("LONGBINARY") ||
+        startsWith("OLEOBJECT") || startsWith("BLOB") || startsWith("IMAGE"))
+        return ColumnKind::Binary;
     if (startsWith("INT") || startsWith("LONG") || startsWith("SMALLINT") || startsWith("BIGINT") ||
         startsWith("COUNTER") || startsWith("BYTE"))
         return ColumnKind::Integer;
@@ -306,6 +310,10 @@ storage::AccessColumnType accessTypeOf(const Column& column) {
         return {AccessColumnKind::DateTime};
     case ColumnKind::YesNo:
         return {AccessColumnKind::YesNo};
+    case ColumnKind::Binary:
+        if (startsWith("BINARY") || startsWith("VARBINARY"))
+            return {AccessColumnKind::Binary, sizeOf(declared)};
+        return {AccessColumnKind::LongBinary};
     case ColumnKind::Integer:
         if (startsWith("SMALLINT") || startsWith("SHORT"))
             return {AccessColumnKind::Short};

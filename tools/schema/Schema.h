@@ -21,7 +21,8 @@ using storage::kStockTable;          // "StockTable"
 extern const char* const kKeyColumn; // "Index_ID"
 
 // Exact: CURRENCY, DECIMAL(p,s), NUMERIC(p,s), carried as their digits.
-enum class ColumnKind { Text, Memo, Integer, Double, Exact, YesNo, DateTime };
+// Binary: BINARY(n), LONGBINARY (an OLE object), carried as their bytes.
+enum class ColumnKind { Text, Memo, Integer, Double, Exact, YesNo, DateTime, Binary };
 
 // The value a column takes when a new row gives it none.
 struct ColumnDefault {
@@ -52,7 +53,7 @@ std::vector<Column> defaultStockColumns();
 // Reads a layout such as "Index_ID,Rack,Box,Position,Strain,Dates_ID,Notes:MEMO":
 // comma-separated names, each with an optional ":TYPE" (TEXT, TEXT(n),
 // VARCHAR(n), MEMO, LONGTEXT, INTEGER, LONG, DOUBLE, REAL, FLOAT, YESNO,
-// BIT, DATETIME; TEXT when left out; Dates_ID is always DATETIME).  Throws
+// BIT, DATETIME, BINARY(n), LONGBINARY; TEXT when left out; Dates_ID is always DATETIME).  Throws
 // ToolError naming the first fault, including a breach of checkLayout.
 std::vector<Column> parseColumnSpec(const std::string& spec);
 
