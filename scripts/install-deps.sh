@@ -31,6 +31,10 @@ packages=(
     # The Windows program: cross-built with mingw-w64, tried under Wine,
     # packed into its installer by NSIS
     g++-mingw-w64-x86-64 wine wine64 nsis
+    # what Wine only recommends but its windows need here (installs leave
+    # recommendations out): its fonts, the bridge to unixODBC, X's extensions
+    fonts-wine libodbc2 libxcomposite1 libxcursor1 libxfixes3 libxi6 libxinerama1
+    libxrandr2 libxrender1
 )
 missing=()
 for p in "${packages[@]}"; do

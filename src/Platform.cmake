@@ -6,10 +6,15 @@
 # hands main its words in UTF-8.  Bringing an Access file over runs the
 # Linux database tool and stays out of the Windows build, where Microsoft's
 # driver opens the file directly (app/AccessImportWindowWindows.cpp says so).
+# The labels window prints with the print library (cairo, libzint, CUPS),
+# which is built for Linux only; on Windows its button says so
+# (app/LabelsWindowWindows.cpp).
 #
-# Sets FLTK_LIBRARIES (the toolkit with what it needs) and RACKBOOK_ODBC (the
-# driver manager: unixODBC, or Windows' odbc32).
-set(RACKBOOK_LINUX_ONLY_SOURCES file/AccessImport.cpp app/AccessImportWindow.cpp)
+# Sets FLTK_LIBRARIES (the toolkit with what it needs), RACKBOOK_ODBC (the
+# driver manager: unixODBC, or Windows' odbc32) and RACKBOOK_PRINT (the print
+# library, or nothing on Windows).
+set(RACKBOOK_LINUX_ONLY_SOURCES file/AccessImport.cpp app/AccessImportWindow.cpp
+    app/LabelsWindow.cpp app/LabelsContent.cpp app/LabelPreview.cpp)
 
 if(WIN32)
     # FLTK built from its source by scripts/build-windows.sh: headers and
@@ -28,6 +33,7 @@ if(WIN32)
                           ws2_32 winspool gdi32 user32 kernel32)
     set(FLTK_LIBRARIES rackbook_fltk)
     set(RACKBOOK_ODBC odbc32)
+    set(RACKBOOK_PRINT "")
     # FLTK 1.3's headers tell Windows by WIN32, which the compiler leaves out
     # in strict C++17; localtime_r of mingw-w64's C library.
     add_compile_definitions(WIN32 _POSIX_THREAD_SAFE_FUNCTIONS)
@@ -38,6 +44,7 @@ else()
     find_package(ZLIB REQUIRED)
     set(FLTK_LIBRARIES ${FLTK_IMAGES_LIBRARY} ${FLTK_LIBRARY} ${X11_LIBRARIES} ZLIB::ZLIB)
     set(RACKBOOK_ODBC PkgConfig::ODBC)
+    set(RACKBOOK_PRINT rackbook_print)
 endif()
 
 # Drops from the list variable named `list_name` (absolute paths under src/)

@@ -15,6 +15,7 @@
 #include "app/LabelPreview.h"
 #include "app/LabelsContent.h"
 #include "app/SecondaryWindow.h"
+#include "app/ShowLabels.h"
 
 #include "Printers.h"
 
@@ -127,7 +128,3 @@ private:
     PagePicture picture_;
     std::unique_ptr<Fl_RGB_Image> image_;
 };
-
-// The Labels button: shows the labels window (the one already open, raised
-// and read again), over the main window.
-void showLabels();

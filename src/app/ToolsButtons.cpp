@@ -4,7 +4,7 @@
 #include "app/BoxMapWindow.h"
 #include "app/ButtonStyle.h"
 #include "app/HistoryWindow.h"
-#include "app/LabelsWindow.h"
+#include "app/ShowLabels.h"
 
 #include <FL/Fl_Button.H>
 
