@@ -143,18 +143,15 @@ std::string ResultColumns::text(int index) const {
     return std::string(view(index));
 }
 
-std::string_view ResultColumns::view(int index) const {
+std::string_view ResultColumns::viewOtherwise(int index) const {
     const SQLLEN indicator = indicators_[index];
     if (indicator == SQL_NULL_DATA)
         return std::string_view();
     if (isWhole_[index])
         return whole_[index];
-    const char* data = buffers_[index].data();
-    // A value that fit its buffer has its length in the indicator and its
-    // terminator right behind it; where a driver says otherwise, the
+    // A driver whose indicator does not say where the value ends: its
     // terminator is sought.
-    if (indicator >= 0 && indicator < kBufferSize && data[indicator] == '\0')
-        return std::string_view(data, static_cast<size_t>(indicator));
+    const char* data = buffers_[index].data();
     return std::string_view(data, strnlen(data, kBufferSize));
 }
 
