@@ -43,7 +43,7 @@ public:
             advances_[c - kFirst] = advance;
             pixels_[c - kFirst] = static_cast<int>(advance);
         }
-        if (wholePixels_ && widest_ < kPairLimit / 2)
+        if (wholePixels_ && 2 * widest_ < kPairLimit) // a pair stays within 16 bits
             fillPairs();
     }
     // True when every advance is a whole number of pixels: sum() is then
