@@ -56,9 +56,15 @@ WorkProgress::Status readingStatus(const std::string& what, const RowsRead& read
     return {count / (count + kHalfWay), what + ": " + std::to_string(count) + " records"};
 }
 
+// The pad of the column widths an open fits (MyTable::fitColumnWidths).
+constexpr int kColumnPad = 3;
+
+// Whether a listing fits the column widths to its rows (an open's does).
+enum class WidthFit { Keep, Fit };
+
 // The result table's rows and columns as listed, each column as wide as the
-// edit table's column of the same index.
-void shapeResultTable() {
+// edit table's column of the same index, or with `fit` as its texts need.
+void shapeResultTable(WidthFit fit) {
     MyTable& table = *appState.mainTable;
     // The columns first, while the table has one row: every change of a
     // column's width makes the table add up the heights of all its rows.
@@ -73,17 +79,24 @@ void shapeResultTable() {
     const int followed = std::min(table.cols(), SingleInput::kGridColumns);
     for (int c = 0; c < followed; ++c)
         table.col_width(c, appState.editTable->col_width(c));
+    if (fit == WidthFit::Fit)
+        table.fitColumnWidths(kColumnPad);
     table.rows(table.dataRowCount());
     table.row_height_all(19);
 }
 
 // What follows a listing's data step: the table shaped and repainted when
 // rows were read, then the alert, with the progress window closed first.
-// Returns false after a failure.
-bool showListed(const ListedRows& listed, WorkProgress& progress) {
+// With `fit` (an open's listing) the column widths are fitted, to the rows
+// read or, with none, to the column names.  Returns false after a failure.
+bool showListed(const ListedRows& listed, WorkProgress& progress, WidthFit fit) {
+    if (fit == WidthFit::Fit)
+        progress.carryOn(1, "Fitting the column widths");
     if (listed.listed) {
-        shapeResultTable();
+        shapeResultTable(fit);
         Fl::check();
+    } else if (fit == WidthFit::Fit) {
+        appState.mainTable->fitColumnWidths(kColumnPad);
     }
     if (listed.alert) {
         progress.close();
@@ -123,8 +136,9 @@ std::optional<std::string> searchColumn(const Fl_Choice& choice) {
     return chosenMenuValue(choice);
 }
 
-// The listing proper, its data step run aside while `progress` shows it.
-void listInto(const std::string& path, WorkProgress& progress) {
+// The listing proper, its data step run aside while `progress` shows it;
+// `fit` as showListed takes it.
+void listInto(const std::string& path, WorkProgress& progress, WidthFit fit) {
     emptyResultTable();
     // Everything the data step needs is read from the widgets first: it runs
     // on a thread of its own, which touches nothing of the toolkit.
@@ -147,7 +161,7 @@ void listInto(const std::string& path, WorkProgress& progress) {
                 });
         },
         [&] { return readingStatus("Listing the records", read); });
-    showListed(listed, progress);
+    showListed(listed, progress, fit);
 }
 
 } // namespace
@@ -158,11 +172,11 @@ void checkState() {
 
 void listRecords(const std::string& path, WorkProgress* openProgress) {
     if (openProgress != nullptr) {
-        listInto(path, *openProgress);
+        listInto(path, *openProgress, WidthFit::Fit);
         return;
     }
     WorkProgress progress("Listing", Cancelling::NotAllowed);
-    listInto(path, progress);
+    listInto(path, progress, WidthFit::Keep);
 }
 
 int search_cb() {
@@ -206,5 +220,5 @@ int search_cb() {
     // column was searched.
     if (listed.connected && searchTakesFirstColumn(choice))
         choice.value(0);
-    return showListed(listed, progress) ? 0 : -1;
+    return showListed(listed, progress, WidthFit::Keep) ? 0 : -1;
 }

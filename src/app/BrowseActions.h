@@ -17,8 +17,10 @@ void checkState();
 // The same listing of the database at `path`: the open sequence lists the
 // database it is loading, whatever the Path field shows meanwhile, and
 // reports to its own progress (`openProgress`); without it a listing that
-// takes long shows a progress window of its own.  A listing cannot be
-// stopped: its selectors already show what it lists.
+// takes long shows a progress window of its own.  An open's listing also
+// fits the result table's column widths to what it lists
+// (MyTable::fitColumnWidths, pad 3).  A listing cannot be stopped: its
+// selectors already show what it lists.
 void listRecords(const std::string& path, WorkProgress* openProgress = nullptr);
 
 // The custom search.  Returns -1 after a failure (already shown to the

@@ -50,7 +50,6 @@ namespace {
 constexpr double kBackupDone = 0.1;
 constexpr double kColumnsDone = 0.15;
 constexpr double kSelectorsDone = 0.45;
-constexpr double kListingDone = 0.95;
 
 void loadDatabase(const std::string& path) {
     // The path as it names the file here: its '/' separators are kept. A
@@ -81,11 +80,8 @@ void loadDatabase(const std::string& path) {
     set_selector_labels();
     progress.setPart(kColumnsDone, kSelectorsDone);
     set_selectors(path, &progress);
-    progress.setPart(kSelectorsDone, kListingDone);
-    listRecords(path, &progress);
-    progress.setPart(kListingDone, 1);
-    progress.carryOn(0, "Fitting the column widths");
-    appState.mainTable->fitColumnWidths(3);
+    progress.setPart(kSelectorsDone, 1);
+    listRecords(path, &progress); // an open's listing fits the column widths too
     newItem();
     setup_edit_table(appState.editTable, appState.columnCount);
     progress.close();

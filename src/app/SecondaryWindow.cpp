@@ -6,6 +6,28 @@
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
+#if !defined(_WIN32) && !defined(__APPLE__)
+#include <FL/x.H>
+#endif
+
+namespace {
+
+// Stops the X server from telling the program of the end of `window`'s X
+// window (its DestroyNotify), which nothing of the program waits for.
+void quietEndOfXWindow(const Fl_Window& window) {
+#if !defined(_WIN32) && !defined(__APPLE__)
+    const Window xid = fl_xid(&window);
+    if (fl_display == nullptr || xid == 0)
+        return;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(fl_display, xid, &attributes) != 0)
+        XSelectInput(fl_display, xid, attributes.your_event_mask & ~StructureNotifyMask);
+#else
+    (void)window;
+#endif
+}
+
+} // namespace
 
 WindowPosition centredOver(int ownerX, int ownerY, int ownerW, int ownerH, int w, int h) {
     return WindowPosition{ownerX + ownerW / 2 - w / 2, ownerY + ownerH / 2 - h / 2};
@@ -101,6 +123,12 @@ void SecondaryWindow::showOver(const Fl_Window& owner) {
     const WindowPosition at = placeOver(owner);
     position(at.x, at.y);
     show();
+}
+
+void SecondaryWindow::hide() {
+    if (shown())
+        quietEndOfXWindow(*this);
+    Fl_Double_Window::hide();
 }
 
 void SecondaryWindow::close() {

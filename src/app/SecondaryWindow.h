@@ -101,6 +101,11 @@ public:
     SecondaryWindow(int w, int h, const char* title, Modality modality,
                     OnClose onClose = OnClose::Hide);
 
+    // Hides the window as the toolkit does, without the toolkit hearing of
+    // its X window's end: the toolkit (FLTK 1.3) answers the end of a window
+    // it no longer knows by opening X's input method again to see that its
+    // server still runs, which costs as much as the program's start-up.
+    void hide() override;
     // Moves the window over `owner` as the owner stands now (placeOver:
     // centred, unless the window says otherwise), then shows it; a shown
     // window is raised.

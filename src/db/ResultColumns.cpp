@@ -143,11 +143,14 @@ std::string ResultColumns::text(int index) const {
     return std::string(view(index));
 }
 
-std::string_view ResultColumns::view(int index) const {
-    if (isNull(index))
+std::string_view ResultColumns::viewOtherwise(int index) const {
+    const SQLLEN indicator = indicators_[index];
+    if (indicator == SQL_NULL_DATA)
         return std::string_view();
     if (isWhole_[index])
         return whole_[index];
+    // A driver whose indicator does not say where the value ends: its
+    // terminator is sought.
     const char* data = buffers_[index].data();
     return std::string_view(data, strnlen(data, kBufferSize));
 }

@@ -63,11 +63,25 @@ public:
     // `index` is 0-based: result column index + 1.
     bool isNull(int index) const;
     std::string text(int index) const; // the empty text for NULL
-    // The same text without a copy; valid until the next fetch.
-    std::string_view view(int index) const;
+    // The same text without a copy; valid until the next fetch.  A value
+    // that fit its buffer has its length in its indicator and its
+    // terminator right behind it: it is read from there, in line, since a
+    // listing reads every value so.
+    std::string_view view(int index) const {
+        const SQLLEN indicator = indicators_[index];
+        if (indicator >= 0 && indicator < kBufferSize && isWhole_[index] == 0) {
+            const char* data = buffers_[index].data();
+            if (data[indicator] == '\0')
+                return std::string_view(data, static_cast<size_t>(indicator));
+        }
+        return viewOtherwise(index);
+    }
 
 private:
     bool readWhole(int index);
+    // view() of a NULL, of a value read whole, or of a value whose
+    // indicator says nothing of its length.
+    std::string_view viewOtherwise(int index) const;
 
     SQLHSTMT statement_;
     ValueReading reading_;

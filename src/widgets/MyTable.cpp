@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 // The toolkit opens its display here.  FL/x.H declares it for X11; on
 // Windows nothing public does, and the library has it all the same.
@@ -44,6 +47,8 @@ public:
             advances_[c - kFirst] = advance;
             pixels_[c - kFirst] = static_cast<int>(advance);
         }
+        if (wholePixels_ && 2 * widest_ < kPairLimit) // a pair stays within 16 bits
+            fillPairs();
     }
     // True when every advance is a whole number of pixels: sum() is then
     // exact, and a text's measured width follows from it.
@@ -66,6 +71,25 @@ public:
     // The sum of the advances of the printable ASCII `text`, in whole pixels
     // (wholePixels()) or rounded up.
     long sum(std::string_view text) const {
+        if (!pairs_.empty()) {
+            // Two bytes a look, in two sums that need not wait for each other.
+            const char* const at = text.data();
+            const size_t size = text.size();
+            long even = 0;
+            long odd = 0;
+            size_t i = 0;
+            for (; i + 3 < size; i += 4) {
+                even += pairs_[pairAt(at + i)];
+                odd += pairs_[pairAt(at + i + 2)];
+            }
+            if (i + 1 < size) {
+                even += pairs_[pairAt(at + i)];
+                i += 2;
+            }
+            if (i < size)
+                odd += pixels_[at[i] - kFirst];
+            return even + odd;
+        }
         if (wholePixels_) {
             // Two sums, so that the additions need not wait for each other.
             long even = 0;
@@ -90,10 +114,61 @@ public:
 private:
     static constexpr char kFirst = 0x20;
     static constexpr char kLast = 0x7e;
+    static constexpr int kPairLimit = 1 << 16;
+
+    // The two bytes at `at` as one number, in the machine's order: a place
+    // in pairs_ (both bytes are printable ASCII, below 0x80).
+    static std::uint16_t pairAt(const char* at) {
+        std::uint16_t pair = 0;
+        std::memcpy(&pair, at, sizeof pair);
+        return pair;
+    }
+
+    // pairs_[a | b << 8] := the advances of a and b, for every two printable
+    // ASCII characters: a sum is the same in either order, so the machine's
+    // byte order does not matter.
+    void fillPairs() {
+        pairs_.assign((kLast << 8 | kLast) + 1, 0);
+        for (int a = kFirst; a <= kLast; ++a)
+            for (int b = kFirst; b <= kLast; ++b)
+                pairs_[static_cast<size_t>(a | b << 8)] =
+                    static_cast<std::uint16_t>(pixels_[a - kFirst] + pixels_[b - kFirst]);
+    }
+
     std::array<double, kLast - kFirst + 1> advances_{};
     std::array<int, kLast - kFirst + 1> pixels_{};
+    std::vector<std::uint16_t> pairs_; // empty unless the advances are whole pixels
     double widest_ = 0;
     bool wholePixels_ = true;
+};
+
+// Measured widths of plain ASCII texts by the sum of their advances, where
+// advances are whole pixels: texts of the same sum are as wide, so each sum
+// is measured once.  Sums of ordinary texts are looked up by place, longer
+// ones by hash.
+class WidthsBySum {
+public:
+    // The width of `text`, whose advances add up to `sum`.
+    int widthOf(long sum, std::string_view text) {
+        if (sum < 0 || sum >= kPlaced) {
+            auto [at, isNew] = far_.try_emplace(sum, 0);
+            if (isNew)
+                at->second = measuredWidth(text);
+            return at->second;
+        }
+        const auto place = static_cast<size_t>(sum);
+        if (place >= placed_.size())
+            placed_.resize(place + 1, kUnknown);
+        if (placed_[place] == kUnknown)
+            placed_[place] = measuredWidth(text);
+        return placed_[place];
+    }
+
+private:
+    static constexpr long kPlaced = 1 << 16;
+    static constexpr int kUnknown = -1;
+    std::vector<int> placed_;
+    std::unordered_map<long, int> far_;
 };
 
 } // namespace
@@ -228,10 +303,10 @@ std::vector<int> MyTable::widthsFor(int pad, std::vector<int> widths) const {
     fl_open_display();         // measuring needs the display's fonts
     fl_font(FL_HELVETICA, 14); // one size above the cells, for some slack
     const AsciiAdvances advances;
-    std::unordered_map<long, int> bySum;
+    WidthsBySum bySum;
     std::unordered_map<std::string_view, int> byText;
-    auto measuredOnce = [](auto& measured, auto key, std::string_view text) {
-        auto [at, isNew] = measured.try_emplace(key, 0);
+    auto measuredOnce = [&byText](std::string_view text) {
+        auto [at, isNew] = byText.try_emplace(text, 0);
         if (isNew)
             at->second = measuredWidth(text);
         return at->second;
@@ -241,27 +316,26 @@ std::vector<int> MyTable::widthsFor(int pad, std::vector<int> widths) const {
     std::vector<size_t> surelyFitting(widths.size());
     for (size_t c = 0; c < widths.size(); ++c)
         surelyFitting[c] = advances.longestFitting(widths[c] - pad);
-    rows_.forEachText(static_cast<int>(widths.size()),
-                      [&](int col, std::string_view text, bool plainAscii) {
-                          const auto c = static_cast<size_t>(col);
-                          if (plainAscii && text.size() <= surelyFitting[c])
-                              return;
-                          const long room = widths[c] - pad;
-                          int textWidth = 0;
-                          if (plainAscii) {
-                              const long sum = advances.sum(text);
-                              if (AsciiAdvances::sumFits(sum, room))
-                                  return;
-                              textWidth = advances.wholePixels() ? measuredOnce(bySum, sum, text)
-                                                                 : measuredOnce(byText, text, text);
-                          } else {
-                              textWidth = measuredOnce(byText, text, text);
-                          }
-                          if (pad + textWidth > widths[c]) {
-                              widths[c] = pad + textWidth;
-                              surelyFitting[c] = advances.longestFitting(widths[c] - pad);
-                          }
-                      });
+    rows_.forEachText(
+        static_cast<int>(widths.size()), [&](int col, std::string_view text, bool plainAscii) {
+            const auto c = static_cast<size_t>(col);
+            if (plainAscii && text.size() <= surelyFitting[c])
+                return;
+            const long room = widths[c] - pad;
+            int textWidth = 0;
+            if (plainAscii) {
+                const long sum = advances.sum(text);
+                if (AsciiAdvances::sumFits(sum, room))
+                    return;
+                textWidth = advances.wholePixels() ? bySum.widthOf(sum, text) : measuredOnce(text);
+            } else {
+                textWidth = measuredOnce(text);
+            }
+            if (pad + textWidth > widths[c]) {
+                widths[c] = pad + textWidth;
+                surelyFitting[c] = advances.longestFitting(widths[c] - pad);
+            }
+        });
     return widths;
 }
 

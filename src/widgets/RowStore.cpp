@@ -10,6 +10,9 @@ namespace {
 // A block holds many rows; a row longer than a block gets one of its own.
 constexpr std::size_t kBlockBytes = std::size_t{4} << 20;
 
+// The most bytes a length field takes (a 64-bit value in 7-bit groups).
+constexpr std::size_t kLongestField = 10;
+
 // The number of bytes of `value` as a length field.
 std::size_t fieldSize(std::uint64_t value) {
     std::size_t size = 1;
@@ -29,51 +32,98 @@ char* writeField(char* at, std::uint64_t value) {
     return at;
 }
 
-// True when every byte of the 8-byte word at `at` lies in 0x20..0x7e: a
-// byte below 0x20 borrows in the subtraction, a byte above 0x7e carries (or
-// already has its high bit) in the addition.
-bool isPlainAsciiWord(const char* at) {
+// The high bit of each byte of the 8-byte `word` that lies outside
+// 0x20..0x7e: a byte below 0x20 borrows in the subtraction, a byte above
+// 0x7e carries (or already has its high bit) in the addition.
+std::uint64_t outsidePlainAscii(std::uint64_t word) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-    std::uint64_t word = 0;
-    std::memcpy(&word, at, 8);
     const std::uint64_t below = (word - kOnes * 0x20) & ~word & kHighs;
     const std::uint64_t above = ((word + kOnes) | word) & kHighs;
-    return (below | above) == 0;
+    return below | above;
+}
+
+std::uint64_t load64(const char* at) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+void store64(char* at, std::uint64_t value) {
+    std::memcpy(at, &value, sizeof value);
 }
 
 // True when every byte of a text of at least 8 bytes lies in 0x20..0x7e,
-// eight bytes at a time; the last word overlaps the one before it where the
+// its bytes copied to `to` on the way, eight at a time: the copy and the
+// look are one pass.  The last word overlaps the one before it where the
 // length is no multiple of 8.
-bool isPlainAsciiLong(std::string_view text) {
-    const char* const at = text.data();
-    const std::size_t size = text.size();
-    for (std::size_t i = 0; i + 8 <= size; i += 8)
-        if (!isPlainAsciiWord(at + i))
-            return false;
-    return size % 8 == 0 || isPlainAsciiWord(at + size - 8);
+bool copyLongPlainAscii(const char* from, std::size_t length, char* to) {
+    std::uint64_t outside = 0;
+    for (std::size_t i = 0; i + 8 <= length; i += 8) {
+        const std::uint64_t word = load64(from + i);
+        store64(to + i, word);
+        outside |= outsidePlainAscii(word);
+    }
+    if (length % 8 != 0) {
+        const std::uint64_t word = load64(from + length - 8);
+        store64(to + length - 8, word);
+        outside |= outsidePlainAscii(word);
+    }
+    return outside == 0;
+}
+
+std::uint32_t load32(const char* at) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+void store32(char* at, std::uint32_t value) {
+    std::memcpy(at, &value, sizeof value);
+}
+
+// True when every byte of a text of 1 to 7 bytes lies in 0x20..0x7e, its
+// bytes copied to `to` on the way.  From 4 bytes on, two 4-byte words that
+// overlap where the length is under 8 cover the text; below that, its first,
+// middle and last bytes do.  Either way the word looked at holds every byte
+// of the text, some twice.
+bool copyShortPlainAscii(const char* from, std::size_t length, char* to) {
+    std::uint64_t word = 0;
+    if (length >= 4) {
+        const std::uint32_t head = load32(from);
+        const std::uint32_t tail = load32(from + length - 4);
+        store32(to, head);
+        store32(to + length - 4, tail);
+        word = head | static_cast<std::uint64_t>(tail) << 32;
+    } else {
+        const auto first = static_cast<unsigned char>(from[0]);
+        const auto middle = static_cast<unsigned char>(from[length / 2]);
+        const auto last = static_cast<unsigned char>(from[length - 1]);
+        to[0] = static_cast<char>(first);
+        to[length / 2] = static_cast<char>(middle);
+        to[length - 1] = static_cast<char>(last);
+        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+        word = kOnes * first;
+        word = (word & ~0xff00ULL) | static_cast<std::uint64_t>(middle) << 8;
+        word = (word & ~0xff0000ULL) | static_cast<std::uint64_t>(last) << 16;
+    }
+    return outsidePlainAscii(word) == 0;
 }
 
 // Writes `text` behind its length field at `at`; returns the next byte.  A
-// text of fewer than 8 bytes is copied and looked at byte by byte, in one
-// pass; a longer one is copied whole and looked at word by word, which costs
-// a fraction of a pass over its bytes (the listing's texts are copied once,
-// from the fetch buffers, and this is that copy).
+// text of fewer than 8 bytes is copied and looked at in a word or two; a
+// longer one eight bytes at a time, copy and look in one pass (the
+// listing's texts are copied once, from the fetch buffers, and this is that
+// copy).  Meant to be inlined: it runs for every text of a listing, from one
+// place (RowStore::append).
 char* writeText(char* at, std::string_view text) {
     const std::uint64_t length = text.size();
     char* const bytes = at + fieldSize(length << 1);
     bool plain = true;
-    if (length < 8) {
-        unsigned outside = 0;
-        for (std::size_t i = 0; i < length; ++i) {
-            const auto byte = static_cast<unsigned char>(text[i]);
-            bytes[i] = static_cast<char>(byte);
-            outside |= static_cast<unsigned>(static_cast<unsigned>(byte - 0x20) >= 0x5fu);
-        }
-        plain = outside == 0;
-    } else {
-        std::memcpy(bytes, text.data(), length);
-        plain = isPlainAsciiLong(text);
+    if (length >= 8) {
+        plain = copyLongPlainAscii(text.data(), length, bytes);
+    } else if (length > 0) {
+        plain = copyShortPlainAscii(text.data(), length, bytes);
     }
     writeField(at, (length << 1) | (plain ? 1u : 0u));
     return bytes + length;
@@ -128,16 +178,20 @@ char* RowStore::roomFor(std::size_t bytes) {
 }
 
 void RowStore::append(const std::vector<std::string_view>& texts, std::string_view timeOfDay) {
-    std::size_t bytes = fieldSize(texts.size());
+    // Room for the row at its longest, every length field at its longest;
+    // what the fields leave is given back once the row is written.
+    const std::size_t count = texts.size();
+    std::size_t bytes = kLongestField * (count + 2) + timeOfDay.size();
     for (std::string_view text : texts)
-        bytes += fieldSize(static_cast<std::uint64_t>(text.size()) << 1) + text.size();
-    bytes += fieldSize(static_cast<std::uint64_t>(timeOfDay.size()) << 1) + timeOfDay.size();
+        bytes += text.size();
 
     char* const start = roomFor(bytes);
-    char* at = writeField(start, texts.size());
-    for (std::string_view text : texts)
-        at = writeText(at, text);
-    writeText(at, timeOfDay);
+    char* at = writeField(start, count);
+    // The texts, then the time of day, from one call of writeText, which
+    // the compiler then puts in place.
+    for (std::size_t i = 0; i <= count; ++i)
+        at = writeText(at, i < count ? texts[i] : timeOfDay);
+    blocks_[filling_].used -= static_cast<std::size_t>(start + bytes - at);
     order_.push_back(static_cast<std::uint32_t>(starts_.size()));
     starts_.push_back(start);
     sortedBy_ = -1;

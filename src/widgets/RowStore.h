@@ -96,6 +96,9 @@ private:
     // then its bytes.  A row is its text count, then its texts, then its
     // time of day.
     static std::uint64_t readField(const char*& at) {
+        // Most fields (texts under 64 bytes) are one byte.
+        if ((static_cast<unsigned char>(*at) & 0x80) == 0)
+            return static_cast<unsigned char>(*at++);
         std::uint64_t value = 0;
         int shift = 0;
         for (;;) {
@@ -112,6 +115,8 @@ private:
             at += readField(at) >> 1;
     }
     std::string_view storedText(std::uint32_t stored, int col) const;
+    // `bytes` bytes at the end of the block being filled (filling_), the
+    // next block that has them, or a new one.
     char* roomFor(std::size_t bytes);
 
     std::vector<Block> blocks_;

@@ -106,7 +106,7 @@ TEST(RowStore, TellsPlainAsciiTextsApart) {
         std::string text;
         bool plain;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"", true},
         {" ~", true},
         {"E. coli K12 MG1655, 15% glycerol", true},
@@ -121,6 +121,19 @@ TEST(RowStore, TellsPlainAsciiTextsApart) {
         {std::string("a\x80") + "cdefghijklmnopq", false}, // the first word
         {"abcdefghijklmnopq~", true},
     };
+    // Texts of 1 to 7 bytes are looked at in a word or two: an odd byte at
+    // any place of any length is seen, and the extremes of the range pass.
+    for (size_t length = 1; length < 8; ++length) {
+        cases.push_back({std::string(length, ' '), true});
+        cases.push_back({std::string(length, '~'), true});
+        for (size_t at = 0; at < length; ++at) {
+            for (char odd : {'\x1f', '\x7f', '\x80', '\xff', '\0'}) {
+                std::string text(length, 'a');
+                text[at] = odd;
+                cases.push_back({text, false});
+            }
+        }
+    }
     RowStore store;
     Texts row;
     for (const Case& c : cases)

@@ -9,9 +9,12 @@
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
+#include <FL/x.H>
 
+#include <algorithm>
 #include <new>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -123,6 +126,55 @@ TEST_F(WindowsTest, EscapeAndTheCloseBoxCloseAKeptWindow) {
     gui::settle(&window);
     Fl::handle(FL_CLOSE, &window); // what the window manager's close box sends
     EXPECT_FALSE(window.shown());
+}
+
+// The X server's notices of the end of X windows, as the toolkit hears them.
+struct EndNotices {
+    static int count(void* event, void* notices) {
+        const auto* x = static_cast<const XEvent*>(event);
+        if (x->type == DestroyNotify)
+            static_cast<EndNotices*>(notices)->windows.push_back(x->xdestroywindow.window);
+        return 0; // the toolkit handles the event as ever
+    }
+    // How many notices told of `xid`, once the server has sent all it had.
+    int of(Window xid) const {
+        return static_cast<int>(std::count(windows.begin(), windows.end(), xid));
+    }
+    std::vector<Window> windows;
+};
+
+// Hidden, a secondary window's X window ends without a notice to the
+// program: the toolkit would answer one by opening X's input method again.
+// A plain toolkit window, hidden alike, shows that the notice would come.
+TEST_F(WindowsTest, HidingEndsTheXWindowWithoutANoticeToTheToolkit) {
+    showMain();
+    EndNotices notices;
+    Fl::add_system_handler(EndNotices::count, &notices);
+    SecondaryWindow secondary(200, 100, "Quiet", Modality::Modal);
+    secondary.end();
+    Fl_Double_Window plain(200, 100, "Plain");
+    plain.end();
+    struct Shown {
+        Fl_Window* window;
+        bool quiet;
+    };
+    for (const Shown& shown : {Shown{&secondary, true}, Shown{&plain, false}}) {
+        shown.window->show();
+        gui::settle(shown.window);
+        const Window xid = fl_xid(shown.window);
+        ASSERT_NE(xid, 0u);
+        shown.window->hide();
+        XSync(fl_display, False);
+        Fl::check();
+        EXPECT_FALSE(shown.window->shown());
+        EXPECT_EQ(notices.of(xid), shown.quiet ? 0 : 1) << shown.window->label();
+    }
+    Fl::remove_system_handler(EndNotices::count);
+    // Shown again, the secondary window is a window like any other.
+    secondary.showOver(*appState.mainWindow);
+    gui::settle(&secondary);
+    EXPECT_TRUE(secondary.shown());
+    secondary.close();
 }
 
 TEST_F(WindowsTest, AnOnDemandWindowIsOneAtATimeAndDeletedWhenClosed) {
