@@ -5,7 +5,10 @@
 
 #include <cups/cups.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <unistd.h>
 
 namespace rackbook::print {
 
@@ -25,6 +28,31 @@ public:
 private:
     cups_dest_t* dests_ = nullptr;
     int count_ = 0;
+};
+
+// A folder of its own for the PDF of a print job, removed with the file.
+class SpoolFolder {
+public:
+    SpoolFolder() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                              "/rackbook-print.XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw PrintError("cannot make a temporary folder for the print job in " +
+                             pattern.substr(0, pattern.rfind('/')));
+        path_ = pattern;
+    }
+    ~SpoolFolder() {
+        std::remove(file().c_str());
+        ::rmdir(path_.c_str());
+    }
+    SpoolFolder(const SpoolFolder&) = delete;
+    SpoolFolder& operator=(const SpoolFolder&) = delete;
+
+    std::string file() const { return path_ + "/job.pdf"; }
+
+private:
+    std::string path_;
 };
 
 std::string nameOf(const cups_dest_t& dest) {
@@ -66,6 +94,13 @@ int printPdf(const std::string& printer, const std::string& pdfPath, const std::
     if (job == 0)
         throw PrintError("printer \"" + printer + "\" refused the job: " + cupsLastErrorString());
     return job;
+}
+
+int printWrittenPdf(const std::string& printer, const std::string& title,
+                    const std::function<void(const std::string& pdfPath)>& write) {
+    const SpoolFolder spool;
+    write(spool.file());
+    return printPdf(printer, spool.file(), title);
 }
 
 } // namespace rackbook::print

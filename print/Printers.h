@@ -3,6 +3,7 @@
 // settings name (CUPS_SERVER, ~/.cups/client.conf, /etc/cups/client.conf).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,12 @@ std::vector<Destination> listDestinations();
 // Sends the PDF file `pdfPath` to `printer` as a job named `title`.  Returns
 // the job's id; throws PrintError naming the printer with CUPS's reason.
 int printPdf(const std::string& printer, const std::string& pdfPath, const std::string& title);
+
+// Has `write` write a PDF to a path in a temporary folder of its own (under
+// $TMPDIR, else /tmp), sends that file to `printer` as printPdf does and
+// removes file and folder, whatever happened.  Returns the job's id; throws
+// PrintError when the folder cannot be made, and whatever `write` throws.
+int printWrittenPdf(const std::string& printer, const std::string& title,
+                    const std::function<void(const std::string& pdfPath)>& write);
 
 } // namespace rackbook::print

@@ -5,10 +5,7 @@
 #include "PrintError.h"
 #include "Printers.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <unistd.h>
 
 namespace print = rackbook::print;
 
@@ -17,31 +14,6 @@ namespace {
 std::string counted(std::size_t count, const std::string& one, const std::string& many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
-
-// A folder of its own for the PDF of a print job, removed with the file.
-class SpoolFolder {
-public:
-    SpoolFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                              "/rackbook-print.XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw print::PrintError("cannot make a temporary folder for the print job in " +
-                                    pattern.substr(0, pattern.rfind('/')));
-        path_ = pattern;
-    }
-    ~SpoolFolder() {
-        std::remove(file().c_str());
-        ::rmdir(path_.c_str());
-    }
-    SpoolFolder(const SpoolFolder&) = delete;
-    SpoolFolder& operator=(const SpoolFolder&) = delete;
-
-    std::string file() const { return path_ + "/job.pdf"; }
-
-private:
-    std::string path_;
-};
 
 // Where page `page` of `sheets` lies: the sheet and its own page.
 std::pair<std::size_t, int> sheetPage(const std::vector<print::BoxSheet>& sheets, int page) {
@@ -127,9 +99,9 @@ void LabelsContent::writePdf(const std::string& path, print::Existing existing) 
 }
 
 int LabelsContent::print(const std::string& printer, const std::string& title) const {
-    const SpoolFolder spool;
-    writePdf(spool.file(), print::Existing::Refuse);
-    return print::printPdf(printer, spool.file(), title);
+    return print::printWrittenPdf(printer, title, [this](const std::string& pdfPath) {
+        writePdf(pdfPath, print::Existing::Refuse);
+    });
 }
 
 std::string todayText() {

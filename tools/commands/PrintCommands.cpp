@@ -12,12 +12,9 @@
 #include "Printers.h"
 #include "Stock.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace rackbook {
 
@@ -42,30 +39,6 @@ std::string todayText() {
     std::strftime(text, sizeof text, "%Y-%m-%d", &local);
     return text;
 }
-
-// A folder of its own for a PDF on its way to a printer, removed with
-// what it holds.
-class SpoolFolder {
-public:
-    SpoolFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/rackbook-print.XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            throw ToolError("cannot make a temporary folder in " +
-                            pattern.substr(0, pattern.rfind('/')));
-        path_ = pattern;
-    }
-    ~SpoolFolder() {
-        std::remove(file().c_str());
-        ::rmdir(path_.c_str());
-    }
-    SpoolFolder(const SpoolFolder&) = delete;
-    SpoolFolder& operator=(const SpoolFolder&) = delete;
-    std::string file() const { return path_ + "/print.pdf"; }
-
-private:
-    std::string path_;
-};
 
 // Where a print goes: a PDF file or a printer, exactly one of them.
 struct Target {
@@ -94,9 +67,7 @@ void deliver(const Target& target, const std::string& title, const std::string& 
         out << "Wrote " << what << " to " << *target.file << "\n";
         return;
     }
-    const SpoolFolder spool;
-    write(spool.file());
-    const int job = print::printPdf(*target.printer, spool.file(), title);
+    const int job = print::printWrittenPdf(*target.printer, title, write);
     out << "Sent " << what << " to the printer " << *target.printer << " as job " << job << "\n";
 }
 
