@@ -7,6 +7,7 @@
 #include "PrintError.h"
 
 #include <algorithm>
+#include <ctime>
 
 namespace rackbook::print {
 
@@ -186,6 +187,15 @@ void writeBoxSheetsPdf(const std::vector<BoxSheet>& sheets, const std::string& p
                          pages[static_cast<std::size_t>(page)].second);
         },
         existing);
+}
+
+std::string printedToday() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
 }
 
 } // namespace rackbook::print

@@ -30,6 +30,9 @@ struct BoxSheet {
     std::string printed;              // the date printed, YYYY-MM-DD
 };
 
+// Today's date in the local time, YYYY-MM-DD: the date a sheet is printed.
+std::string printedToday();
+
 // The page of a box sheet, in millimetres (A4 portrait).
 constexpr double kSheetWidth = 210;
 constexpr double kSheetHeight = 297;

@@ -5,8 +5,6 @@
 #include "PrintError.h"
 #include "Printers.h"
 
-#include <ctime>
-
 namespace print = rackbook::print;
 
 namespace {
@@ -102,13 +100,4 @@ int LabelsContent::print(const std::string& printer, const std::string& title) c
     return print::printWrittenPdf(printer, title, [this](const std::string& pdfPath) {
         writePdf(pdfPath, print::Existing::Refuse);
     });
-}
-
-std::string todayText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-    return text;
 }

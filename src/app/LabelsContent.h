@@ -46,6 +46,3 @@ private:
     std::shared_ptr<const rackbook::print::LabelJob> job_; // labels, or
     std::vector<rackbook::print::BoxSheet> sheets_;        // box sheets
 };
-
-// Today's date in the local time, YYYY-MM-DD: the date a sheet is printed.
-std::string todayText();

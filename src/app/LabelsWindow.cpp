@@ -329,7 +329,7 @@ LabelsContent LabelsWindow::readContent() {
     if (!placeColumns(columnNames_))
         throw print::PrintError(kNoDatabase);
     if (kind() == Kind::BoxSheets)
-        return LabelsContent::sheets(readSheets(), todayText());
+        return LabelsContent::sheets(readSheets(), print::printedToday());
     const print::LabelStock& stock = print::labelStocks().at(
         static_cast<std::size_t>(stock_->value() < 0 ? 0 : stock_->value()));
     return LabelsContent::labels(stock, readLines());

@@ -12,7 +12,6 @@
 #include "Printers.h"
 #include "Stock.h"
 
-#include <ctime>
 #include <functional>
 #include <sys/stat.h>
 
@@ -29,15 +28,6 @@ Words withLongOutput(const Words& args) {
         words.push_back(!optionsEnded && word == "-o" ? "--output" : word);
     }
     return words;
-}
-
-std::string todayText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-    return text;
 }
 
 // Where a print goes: a PDF file or a printer, exactly one of them.
@@ -160,7 +150,7 @@ void boxSheetCommand(const Words& args, std::ostream& out) {
         std::unique_ptr<Store> store = openStore(arguments.positional(0), false);
         const LabelColumns columns = labelColumns(*store);
         const print::BoxSheet sheet = readBoxSheet(*store, columns, arguments.positional(1),
-                                                   arguments.positional(2), todayText());
+                                                   arguments.positional(2), print::printedToday());
         store->close();
         deliver(
             target, "box " + sheet.rack + "/" + sheet.box,
